@@ -183,7 +183,7 @@ bool renderingReferenceSpectrum(TSpectrum* out, float cctK) {
     }
     TSpectrum generated;
     const int refused = cctK < kDaylightFromK ? SpcPlanckSpectrum(&generated, cctK)
-                                              : SpcDaylightSpectrum(&generated, cctK);
+                                              : SpcIndexDaylightSpectrum(&generated, cctK);
     if (refused != 0) return false;
     SpcBuildSpectrum(out, &generated, 1.0f);
     last.Valid = true;

@@ -244,7 +244,12 @@ int SpcPlanckSpectrum(TSpectrum* out, float temperatureK) {
 }
 
 int SpcDaylightSpectrum(TSpectrum* out, float temperatureK) {
-    if (out == nullptr || !(temperatureK >= 1000.0f && temperatureK <= 35000.0f)) return 1;
+    if (!(temperatureK <= 35000.0f)) return 1;
+    return SpcIndexDaylightSpectrum(out, temperatureK);
+}
+
+int SpcIndexDaylightSpectrum(TSpectrum* out, float temperatureK) {
+    if (out == nullptr || !(temperatureK >= 1000.0f) || !std::isfinite(temperatureK)) return 1;
     const double t = temperatureK;
     const double t2 = t * t, t3 = t2 * t;
     float xD;

@@ -58,6 +58,11 @@ int SpcPlanckSpectrum(TSpectrum* out, float temperatureK);
 // CIE daylight (CIE 015 method, M1 and M2 not rounded) from S0, S1, S2.
 // Refuses temperatures below 1000 K, above 35000 K and NaN.
 int SpcDaylightSpectrum(TSpectrum* out, float temperatureK);
+// The same daylight as the reference of the rendering indices (CRI, CQS,
+// TM-30 and TLCI above 5000 K): the formula is carried on past 35000 K, as
+// far as a CCT reaches, so that every light with a CCT has its indices.
+// Refuses temperatures below 1000 K and those that are not finite.
+int SpcIndexDaylightSpectrum(TSpectrum* out, float temperatureK);
 // TM-30 reference between 4000 and 5000 K: w x Planckian + (1 - w) x daylight
 // with w = (5000 - T) / 1000 (all Planckian at 4000 K, all daylight at
 // 5000 K). Refuses temperatures outside 4000 .. 5000 K (a mix outside that

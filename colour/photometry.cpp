@@ -32,6 +32,18 @@ float ratio(double a, double b) {
     return static_cast<float>(q);
 }
 
+// The share of the whole spectrum's sum below which a band holds nothing the
+// spectrum resolves (the tails of lines elsewhere, noise): a ratio over such
+// a band means nothing and is no value.
+constexpr double kResolvedShare = 1e-3;
+
+// band / denominator band as ratio() gives it; no value when the
+// denominator band is below kResolvedShare of the whole spectrum's sum.
+float bandRatio(double band, double denominatorBand, double whole) {
+    if (!(denominatorBand >= kResolvedShare * whole)) return kNotAvailable;
+    return ratio(band, denominatorBand);
+}
+
 // The whole-wavelength range c..d of a 1-nm spectrum, d limited to the
 // values the spectrum holds.
 struct WholeRange {
@@ -536,15 +548,17 @@ void SpcComputeBlueRatio(TMeasureResult* result) {
         result->BlueRatio = kNotAvailable;
         return;
     }
-    double total = 0.0, part = 0.0;
+    double total = 0.0, part = 0.0, whole = 0.0;
     for (int w = r.c; w < r.d; ++w) {  // the last value is not visited
         const double v = valueAtWhole(s, r, w);
         if (w >= 400 && w <= 500) total += v;
         if (w >= 415 && w <= 455) part += v;
+        if (v > 0.0) whole += v;
     }
-    // A band without light gives no ratio (never the value of an earlier light).
+    // A band without light, or with less than the spectrum resolves, gives
+    // no ratio (never the value of an earlier light).
     result->BlueRatio = part > 0.0 && total > 0.0 && std::isfinite(part) && std::isfinite(total)
-                            ? ratio(part, total)
+                            ? bandRatio(part, total, whole)
                             : kNotAvailable;
 }
 
@@ -577,8 +591,8 @@ void SpcComputePfdBands(TMeasureResult* result) {
     result->PfdR = SpcBandPhotonFlux(result, 600, 700);
     result->PfdUv = r.d >= r.c ? SpcBandPhotonFlux(result, r.c, 400) : 0.0f;
     result->PfdFr = r.d >= r.c ? SpcBandPhotonFlux(result, 700, r.d) : 0.0f;
-    result->PfdBgRatio = ratio(result->PfdB, result->PfdG);
-    result->PfdRfrRatio = ratio(result->PfdR, result->PfdFr);
+    result->PfdBgRatio = bandRatio(result->PfdB, result->PfdG, result->Pfd);
+    result->PfdRfrRatio = bandRatio(result->PfdR, result->PfdFr, result->Pfd);
 }
 
 void SpcComputeCustomPfd(TMeasureResult* result, int firstNm, int lastNm) {

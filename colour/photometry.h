@@ -79,7 +79,8 @@ float SpcBandEnergy(const TMeasureResult* result, int firstNm, int lastNm);
 float SpcBluePercent(const TMeasureResult* result);
 // TMeasureResult::BlueRatio = sum of 415..455 nm / sum of 400..500 nm (the
 // spectrum's last value not visited); no value (kNotAvailable) unless both
-// sums are above 0.
+// sums are above 0 and the 400..500 nm sum is at least 0.1 % of the sum of
+// the spectrum's positive values (less is the tails of lines elsewhere).
 void SpcComputeBlueRatio(TMeasureResult* result);
 // Photon flux density in umol/(m^2 s nm) of a spectral value in mW/(m^2 nm)
 // at a wavelength: value x 0.008359347 x nm x 0.001 in single precision. 0
@@ -92,7 +93,8 @@ float SpcPhotonFluxAt(float value, int wavelengthNm);
 float SpcBandPhotonFlux(const TMeasureResult* result, int firstNm, int lastNm);
 // Pfd (the whole spectrum), Ppfd (400-700), PfdB (400-500), PfdG (500-600),
 // PfdR (600-700), PfdUv (start-400), PfdFr (700-end), PfdBgRatio (B / G) and
-// PfdRfrRatio (R / FR); a ratio over a band of 0, or beyond a float, is no
+// PfdRfrRatio (R / FR); a ratio over a band below 0.1 % of Pfd (a band
+// holding only the tails of lines elsewhere, or 0), or beyond a float, is no
 // value (kNotAvailable).
 void SpcComputePfdBands(TMeasureResult* result);
 // TMeasureResult::PfdCustom = PeakValue x SpcBandPhotonFlux(first, last):

@@ -56,7 +56,7 @@ void SpcTlciDisplayModel(const float rgb[3], float xyz[3]) {
 
 int SpcTlciReference(TSpectrum* out, float t) {
     if (!out || !std::isfinite(t)) return 1;
-    if (t > 5000.0f) return SpcDaylightSpectrum(out, t);
+    if (t > 5000.0f) return SpcIndexDaylightSpectrum(out, t);
     if (t < 3400.0f) return SpcPlanckSpectrum(out, t);
     TSpectrum d, p;
     if (SpcDaylightSpectrum(&d, 5000.0f) != 0 || SpcPlanckSpectrum(&p, 3400.0f) != 0) return 1;

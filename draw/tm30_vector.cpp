@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "colour/records.h"
+
 namespace {
 
 constexpr float kMissing = -999.0f;
@@ -76,6 +78,16 @@ void DrawArrowHead(QPainter& painter, int sx, int sy, int tx, int ty, int length
         const int ex = truncToInt(tx + length * std::cos(a));
         const int ey = truncToInt(ty + length * std::sin(a));
         painter.drawLine(tx, ty, ex, ey);
+    }
+}
+
+void Tm30VectorPoints(const TMeasureResult& result, THuePoints& reference, THuePoints& test) {
+    const bool rated = HuePointDrawable(result.Rf, 0.0f);
+    for (int i = 0; i < kHueBinCount; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            reference[i][k] = rated ? result.Tm30RefHuePoint[i][k] : kMissing;
+            test[i][k] = rated ? result.Tm30TestHuePoint[i][k] : kMissing;
+        }
     }
 }
 

@@ -16,8 +16,15 @@
 #include "draw/tm30_colours.h"
 
 class QPainter;
+struct TMeasureResult;
 
 using THuePoints = std::array<std::array<float, 2>, kHueBinCount>;
+
+// The hue-bin points of a measurement as the page and the report draw them:
+// the record's reference and test points, or every point missing (-999, so
+// that the graphic marks nothing) for a light without TM-30 values (Rf no
+// value or not a number).
+void Tm30VectorPoints(const TMeasureResult& result, THuePoints& reference, THuePoints& test);
 
 // Pixel of a hue point (x, y) in a W x H drawing: column trunc(|(x + 1.5) / 3| * W),
 // row trunc(|(y - 1.5) / 3| * H). Results beyond the int range are held at

@@ -27,8 +27,6 @@ namespace {
 
 constexpr char kModule[] = "report";
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
-
 }  // namespace
 
 // ---- Labels ----------------------------------------------------------------
@@ -203,24 +201,20 @@ std::vector<TFeatureField> FeatureFields(const TSPTankItem& item, char sep) {
     const TMeasureResult* r = item.Result;
     if (!r) return fields;
     const bool flicker = ModelTraitsOf(FieldText(item.Model)).Flicker;
-    std::string s;
     for (const TFeatureCell& cell : kFeatureCells) {
         QString quantity = QLatin1String(cell.Quantity);
         if (quantity == u"LUX" && item.UnitFlag) quantity = QStringLiteral("Lv");
         QString name = cell.Name ? QString(QLatin1String(cell.Name)) : quantity;
         QString value;
-        if (quantity == u"I-Time" && r->IntegrationTime == -999) {
-            value = QStringLiteral(": N/A");
-        } else if (quantity == u"Pct Flicker" && !flicker) {
+        if (quantity == u"Pct Flicker" && !flicker) {
             name.clear();  // the model measures no flicker
         } else {
-            QuantityValueText(quantity, &item, s, sep);
+            const QString unit = cell.Unit == TFeatureUnit::Report
+                                     ? QuantityReportUnit(quantity, item.UnitFlag)
+                                 : cell.Unit == TFeatureUnit::PercentSign ? QStringLiteral("%")
+                                                                          : QString();
             // One blank after the colon, as on every label of the reports.
-            value = QStringLiteral(": ") + text(s);
-            if (cell.Unit == TFeatureUnit::Report)
-                value += QuantityReportUnit(quantity, item.UnitFlag);
-            else if (cell.Unit == TFeatureUnit::PercentSign)
-                value += u'%';
+            value = QStringLiteral(": ") + ReportQuantityText(quantity, item, sep, unit);
         }
         fields.push_back({cell.Row, cell.Column, QLatin1String(cell.NameLabel), name,
                           QLatin1String(cell.ValueLabel), value});

@@ -149,7 +149,8 @@ QImage DrawBarChart(const TBarChartData& data, QSize size);
 // The 16 radar vertices on a square picture of the given width: Ra at the
 // top, R1 to R15 clockwise.
 std::array<QPoint, 16> RadarPoints(const TMeasureResult& result, int width);
-// The radar of W x W pixels with the polygon and its points (none without a result).
+// The radar of W x W pixels with the polygon and its points (none without a
+// result or without a colour rendering index).
 QImage DrawCriRadar(const TMeasureResult* result, int width);
 inline constexpr int kReportRadarSide = 400;
 
@@ -163,6 +164,7 @@ public:
 
     std::array<QString, 5> BasicNames, BasicValues;
     bool HasResult = false;
+    bool HasRadar = false;  // a result with a colour rendering index
     std::array<QPoint, 16> RadarVertices{};
     TBarChart CriBars, CqsBars, TlciBars, Tm30Bars;
     std::array<QString, 15> RValues, QValues;

@@ -41,9 +41,10 @@ const std::array<QColor, kHueBinCount> kTm30Colours = [] {
 
 constexpr double kRadarEdge = 0.84745765;
 
+// One decimal place; kReportNoValue for no value.
 QString fixed1(float v, char sep) {
     std::string s;
-    return QString::fromStdString(FormatFixed1(s, v, sep));
+    return ReportValueText(v, QString::fromStdString(FormatFixed1(s, v, sep)));
 }
 
 }  // namespace
@@ -52,7 +53,8 @@ TBarChartData BarChartData(TBarChartKind kind, const TMeasureResult& r, char sep
     TBarChartData d;
     std::string s;
     const auto title = [&](const char* name, float index) {
-        return QLatin1String(name) + QString::fromStdString(FormatFixed2(s, index, sep));
+        return QLatin1String(name) +
+               ReportValueText(index, QString::fromStdString(FormatFixed2(s, index, sep)));
     };
     switch (kind) {
         case TBarChartKind::Cri:
@@ -141,9 +143,10 @@ QImage DrawCriRadar(const TMeasureResult* result, int width) {
     QImage work(width, width, QImage::Format_RGB32);
     work.fill(Qt::white);
     QPainter p(&work);
+    const bool drawn = result && !ReportValueMissing(result->CriRa);
     const std::array<QPoint, 16> points =
-        result ? RadarPoints(*result, width) : std::array<QPoint, 16>{};
-    DrawCriRadar(p, QRectF(0, 0, width, width), PaperCriRadarStyle(), result ? &points : nullptr);
+        drawn ? RadarPoints(*result, width) : std::array<QPoint, 16>{};
+    DrawCriRadar(p, QRectF(0, 0, width, width), PaperCriRadarStyle(), drawn ? &points : nullptr);
     return work;
 }
 
@@ -169,7 +172,9 @@ QString TfmTQRA2View2::PageFile(const TQRItemInfo& info) const {
 void TfmTQRA2View2::Fill(const TSPTankItem& item, const TQRItemInfo& info) {
     const TMeasureResult* r = item.Result;
     HasResult = r != nullptr;
-    if (r) RadarVertices = RadarPoints(*r, kReportRadarSide);
+    // A light without a colour rendering index has no radar polygon.
+    HasRadar = r && !ReportValueMissing(r->CriRa);
+    if (HasRadar) RadarVertices = RadarPoints(*r, kReportRadarSide);
     const struct {
         TBarChartKind kind;
         const char* label;
@@ -237,7 +242,7 @@ void TfmTQRA2View2::Paint(QPainter& p) const {
     bars(QRect(586, 450, 520, 400), CqsBars);
     DrawCriRadar(p,
                  QRectF(kDetailLeft + 1128, kDetailTop + 450, kReportRadarSide, kReportRadarSide),
-                 PaperCriRadarStyle(), HasResult ? &RadarVertices : nullptr);
+                 PaperCriRadarStyle(), HasRadar ? &RadarVertices : nullptr);
     d.Heading(QRect(92, 877, 600, 50), Labels.Text("QRlbTM30"));
     d.Heading(QRect(799, 877, 600, 50), Labels.Text("QRlbTLCI"));
     bars(QRect(52, 945, 696, 400), Tm30Bars);

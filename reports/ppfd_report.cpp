@@ -242,8 +242,8 @@ std::vector<TPpfdFeature> PpfdFeatures(const TSPTankItem& item, char sep) {
             const char* caption = luminance                            ? cell.luminanceCaption
                                   : time && r->TimeInMicroseconds != 0 ? "( us )"
                                                                        : cell.caption;
-            const QString value = time && r->IntegrationTime == -999
-                                      ? QStringLiteral(": N/A")
+            const QString value = QuantityNotAvailable(QString::fromLatin1(cell.quantity), &item)
+                                      ? QStringLiteral(": ") + QLatin1String(kReportNoValue)
                                       : coarse(QuantityValue(cell.quantity, &item));
             out.push_back({c, row, QLatin1String(label), value, QLatin1String(caption)});
         }
@@ -255,11 +255,9 @@ std::array<std::pair<QString, QString>, 6> PpfdBasicRows(const TSPTankItem& item
     std::array<std::pair<QString, QString>, 6> rows;
     const char* names[6] = {"PPFD", "PFD-B", "PFD-G", "PFD-R", "PFD-FR", "PFD-UV"};
     for (int i = 0; i < 6; ++i) {
-        std::string s;
-        QuantityValueText(QString::fromLatin1(names[i]), &item, s, sep);
-        const float value = QuantityValue(names[i], &item);
-        rows[i] = {QLatin1String(names[i]),
-                   value == kNotAvailable ? QStringLiteral(": N/A") : QStringLiteral(": ") + ds(s)};
+        rows[i] = {
+            QLatin1String(names[i]),
+            QStringLiteral(": ") + ReportQuantityText(QString::fromLatin1(names[i]), item, sep)};
     }
     return rows;
 }
@@ -415,8 +413,11 @@ void TspQRItemPPF::FillReport(const TSPTankItem& item, const TPpfdRow& row, cons
             p.drawLine(at.x() - 12, at.y(), at.x() + 12, at.y());
             p.drawLine(at.x(), at.y() - 12, at.x(), at.y() + 12);
         };
-        mark(Cie1931, PpfdMarkerPoint(kCieKind1931, r->Yxy[1], r->Yxy[2]));
-        mark(Cie1976, PpfdMarkerPoint(kCieKind1976, r->Yupvp[1], r->Yupvp[2]));
+        // No chromaticity, no marker.
+        if (CieMarkDrawable(r->Yxy[1], r->Yxy[2]))
+            mark(Cie1931, PpfdMarkerPoint(kCieKind1931, r->Yxy[1], r->Yxy[2]));
+        if (CieMarkDrawable(r->Yupvp[1], r->Yupvp[2]))
+            mark(Cie1976, PpfdMarkerPoint(kCieKind1976, r->Yupvp[1], r->Yupvp[2]));
     }
     // Spectrum and its peak label; a spectrum without width has none.
     Spectrum = r ? DrawNormalisedSpectrum(*r, QSize(1022, 260)) : QImage();

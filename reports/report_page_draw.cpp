@@ -276,7 +276,6 @@ void AddInformationLabels(TReportLabels& labels) {
 
 void FillBasicBox(const TSPTankItem& item, const TQRItemInfo& info, char sep,
                   std::array<QString, 5>& names, std::array<QString, 5>& values) {
-    std::string s;
     for (int k = 0; k < 5; ++k) {
         // The quick view named the illuminance by the item it showed; each
         // report names its own item's.
@@ -284,8 +283,6 @@ void FillBasicBox(const TSPTankItem& item, const TQRItemInfo& info, char sep,
         if (name == u"LUX" || name == u"Lv")
             name = item.UnitFlag ? QStringLiteral("Lv") : QStringLiteral("LUX");
         names[k] = name;
-        s.clear();
-        QuantityValueText(name, &item, s, sep);
-        values[k] = QString::fromStdString(s) + QuantityReportUnit(name, item.UnitFlag);
+        values[k] = ReportQuantityText(name, item, sep, QuantityReportUnit(name, item.UnitFlag));
     }
 }

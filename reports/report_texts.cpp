@@ -1,10 +1,14 @@
 #include "reports/report_texts.h"
 
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "app/settings/ini_file.h"
 #include "app/store/qr_item_info.h"
+#include "app/store/quantity_text.h"
+#include "colour/records.h"
 
 namespace {
 
@@ -105,4 +109,20 @@ QString ReportCaption(const TQRItemInfo& info, const QString& labelName, const Q
 
 bool IsTranslatedReportLabel(QStringView className, QStringView name) {
     return className == u"TQRLabel" && name.startsWith(u"QRL") && !name.startsWith(u"QRLa");
+}
+
+bool ReportValueMissing(double value) {
+    return !std::isfinite(value) || static_cast<float>(value) == kNotAvailable;
+}
+
+QString ReportValueText(double value, const QString& text) {
+    return ReportValueMissing(value) ? QString::fromLatin1(kReportNoValue) : text;
+}
+
+QString ReportQuantityText(QStringView name, const TSPTankItem& item, char decimalSeparator,
+                           const QString& unit) {
+    if (QuantityNotAvailable(name, &item)) return QString::fromLatin1(kReportNoValue);
+    std::string text;
+    QuantityValueText(name, &item, text, decimalSeparator);
+    return QString::fromStdString(text) + unit;
 }

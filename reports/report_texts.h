@@ -7,6 +7,22 @@
 #include <QStringView>
 
 struct TQRItemInfo;
+struct TSPTankItem;
+
+// What every report prints in place of a value that is missing (a quantity
+// the light or the model does not give); the files keep -999.
+inline constexpr char kReportNoValue[] = "N/A";
+
+// True for no value: -999, or not a number.
+bool ReportValueMissing(double value);
+// A number as a report prints it: kReportNoValue for no value (-999, or not
+// a number), else its text.
+QString ReportValueText(double value, const QString& text);
+// A named quantity of an item as a report prints it: its value text with
+// the unit joined, or kReportNoValue (without the unit) when the item's
+// field holds no value.
+QString ReportQuantityText(QStringView name, const TSPTankItem& item, char decimalSeparator,
+                           const QString& unit = QString());
 
 // The PDF name of one report page: a final ".pdf" (any case) is dropped
 // from the chosen name, then the page suffix ("_p1", "_p2") and ".pdf" added.

@@ -24,6 +24,7 @@
 #include "draw/tm30_bars.h"
 #include "reports/page_canvas.h"
 #include "reports/report_page_draw.h"
+#include "reports/report_texts.h"
 #include "reports/save_page_as_pdf.h"
 
 namespace {
@@ -32,14 +33,12 @@ const QColor kMediumGrey(160, 160, 164);
 constexpr int kLeft = 38;  // 10 mm margin at 96 dpi
 constexpr int kBandWidth = 1511;
 
-bool missing(float v) { return !std::isfinite(v) || v == kNotAvailable; }
+bool missing(float v) { return ReportValueMissing(v); }
 
 // The system's decimal separator, as the other reports of a run use it.
 char decimalSeparator() { return DecimalSeparatorOf(QLocale()); }
 
-QString fixed1(float v) {
-    return missing(v) ? QStringLiteral("N/A") : OneDecimal(v, decimalSeparator());
-}
+QString fixed1(float v) { return ReportValueText(v, OneDecimal(v, decimalSeparator())); }
 
 struct TFonts {
     QFont Title = ReportFont("Calibri", 48, true);  // 64-pixel font height at 96 dpi
@@ -130,9 +129,11 @@ void drawCommon(QPainter& p, const TSPTankItem& item, const TQRItemInfo& info, c
             ReportCaption(info, QStringLiteral("QRLPhoneNumber")), Qt::AlignCenter);
 }
 
-// The report's hue charts mark each bar with its value as a whole number.
+// The report's hue charts mark each bar with its value as a whole number;
+// a bar of no value keeps its kReportNoValue mark.
 std::vector<TBar> wholeValueMarks(std::vector<TBar> bars) {
     for (TBar& bar : bars) {
+        if (bar.Label == QLatin1String(kReportNoValue)) continue;
         const QString text = QString::number(bar.Height, 'f', 0);
         bar.Label = text == QLatin1String("-0") ? QStringLiteral("0") : text;
     }
@@ -155,12 +156,6 @@ QColor wavelengthColour(double nm) {
     const TColor c = WavelengthToColor(static_cast<float>(nm));
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
                   static_cast<int>((c >> 16) & 0xFF));
-}
-
-THuePoints huePoints(const float (&points)[16][2]) {
-    THuePoints out{};
-    for (int i = 0; i < kHueBinCount; ++i) out[i] = {points[i][0], points[i][1]};
-    return out;
 }
 
 }  // namespace
@@ -390,8 +385,8 @@ void PaintTm30ReportPage1(QPainter& painter, const TSPTankItem& item, const TQRI
         p.drawImage(QPoint(kLeft + 55, 560), DrawSpectrumPicture(r, QSize(1400, 600), colourOf));
 
         boxText(p, QRect(kLeft, 1176, 800, 40), QStringLiteral("General Color Rendition"));
-        const THuePoints reference = huePoints(r.Tm30RefHuePoint);
-        const THuePoints test = huePoints(r.Tm30TestHuePoint);
+        THuePoints reference{}, test{};
+        Tm30VectorPoints(r, reference, test);
         const TTm30VectorStyle vectorStyle = PaperTm30VectorStyle();
         DrawTm30VectorGraphic(p, QRectF(kLeft + 10, 1220, 460, 460), wheel, QSizeF(460, 460),
                               QPointF(), &reference, &test, vectorStyle);
@@ -456,10 +451,10 @@ void PaintTm30ReportPage2(QPainter& painter, const TSPTankItem& item, const TQRI
             const QString texts[] = {
                 QString::number(j), fixed1(r.RfHue[j - 1]),
                 missing(r.ChromaShift[j - 1])
-                    ? QStringLiteral("N/A")
+                    ? QString::fromLatin1(kReportNoValue)
                     : fixed1(r.ChromaShift[j - 1] * 100.0f) + QStringLiteral("%"),
                 missing(r.HueShift[j - 1])
-                    ? QStringLiteral("N/A")
+                    ? QString::fromLatin1(kReportNoValue)
                     : fixed1(r.HueShift[j - 1] * 100.0f) + QStringLiteral("%")};
             p.fillRect(QRect(columnX[0], y, columnW[0], 27), HueBinColor(j));
             for (int c = 0; c < 4; ++c) {

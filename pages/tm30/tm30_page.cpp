@@ -260,10 +260,7 @@ void TfrmTM30::showResult(const TSPTankItem& item) {
     const TMeasureResult& r = *item.Result;
     THuePoints reference{};
     THuePoints test{};
-    for (int i = 0; i < kHueBinCount; ++i) {
-        reference[i] = {r.Tm30RefHuePoint[i][0], r.Tm30RefHuePoint[i][1]};
-        test[i] = {r.Tm30TestHuePoint[i][0], r.Tm30TestHuePoint[i][1]};
-    }
+    Tm30VectorPoints(r, reference, test);
     sPanel2->SetVectorPoints(reference, test);
     rfRgLabel_ = RfRgLabel(r.Rf, r.Rg);
     chartRfRg->SetPoint(r.Rf, r.Rg, rfRgLabel_);

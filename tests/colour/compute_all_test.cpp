@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "colour/illuminants.h"
+#include "colour/interpolation.h"
 #include "colour/result_ops.h"
 #include "colour/self_test.h"
 #include "metric_spectra.h"
@@ -216,6 +218,58 @@ TEST(ComputeAll, EveryLaterLightInAUsedRecordEqualsANewRecord) {
             for (const std::string& n : differ) names += " " + n;
             EXPECT_TRUE(differ.empty()) << differ.size() << " words differ:" << names;
         }
+    }
+}
+
+// Every light that has a CCT has the rendering indices that need one: also
+// above 35000 K, where the daylight reference is carried on. A daylight of
+// the CIE formula at 40000 K renders as its own reference (the indices near
+// 100); Planckian lights of 36000 K to 100000 K have a CCT and indices too.
+TEST(ComputeAll, IndicesWhereverTheCctIsGiven) {
+    const auto planck = [](double kelvin) {
+        std::vector<float> v;
+        for (int w = 380; w <= 780; ++w) {
+            const double m = w * 1e-9;
+            v.push_back(static_cast<float>(
+                1e-27 / (std::pow(m, 5) * (std::exp(1.4388e-2 / (m * kelvin)) - 1.0))));
+        }
+        return v;
+    };
+    std::vector<float> daylight;
+    {
+        TSpectrum generated{}, oneNm{};
+        ASSERT_EQ(SpcIndexDaylightSpectrum(&generated, 40000.0f), 0);
+        SpcBuildSpectrum(&oneNm, &generated, 1.0f);
+        for (int w = 380; w <= 780; ++w) {
+            float v = 0;
+            SpcValueAt(&oneNm, &v, static_cast<float>(w));
+            daylight.push_back(v);
+        }
+    }
+    const struct {
+        const char* name;
+        std::vector<float> values;
+        std::uint32_t lowCct, highCct;
+        float lowRa;
+    } lights[] = {
+        {"daylight 40000 K", daylight, 39000, 41000, 99.0f},
+        {"Planck 36000 K", planck(36000), 35000, 37000, 90.0f},
+        {"Planck 50000 K", planck(50000), 48000, 52000, 90.0f},
+        {"Planck 100000 K", planck(100000), 90000, 110000, 90.0f},
+    };
+    for (const auto& light : lights) {
+        SCOPED_TRACE(light.name);
+        auto r = newResult();
+        setLight(r.get(), light.values);
+        SpcComputeAll(r.get());
+        EXPECT_GE(r->Cct, light.lowCct);
+        EXPECT_LE(r->Cct, light.highCct);
+        EXPECT_GE(r->CriRa, light.lowRa);
+        EXPECT_LE(r->CriRa, 100.05f);
+        for (float v : {r->CriR[8], r->CqsQa, r->Rf, r->Rg, r->Tlci, r->Gai})
+            EXPECT_NE(v, kNotAvailable);
+        EXPECT_GT(r->Rf, light.lowRa);
+        EXPECT_GT(r->Tlci, 50.0f);
     }
 }
 

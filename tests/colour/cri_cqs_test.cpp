@@ -163,8 +163,15 @@ TEST(Cri, ReferenceSwitchesToDaylightAt5000K) {
     ASSERT_TRUE(renderingReferenceSpectrum(&ref, 4999.0f));
     const TSpectrum p = planck(4999.0f);
     EXPECT_EQ(std::memcmp(ref.Values, p.Values, sizeof(float) * p.Count), 0);
+    // Past 35000 K the daylight formula is carried on: every CCT has its reference.
+    ASSERT_TRUE(renderingReferenceSpectrum(&ref, 40000.0f));
+    TSpectrum far{}, farOneNm{};
+    ASSERT_EQ(SpcIndexDaylightSpectrum(&far, 40000.0f), 0);
+    SpcBuildSpectrum(&farOneNm, &far, 1.0f);
+    ASSERT_EQ(ref.Count, farOneNm.Count);
+    EXPECT_EQ(std::memcmp(ref.Values, farOneNm.Values, sizeof(float) * ref.Count), 0);
     // Temperatures the generators refuse.
-    EXPECT_FALSE(renderingReferenceSpectrum(&ref, 40000.0f));
+    EXPECT_FALSE(renderingReferenceSpectrum(&ref, 0.5f));
     EXPECT_FALSE(renderingReferenceSpectrum(&ref, std::numeric_limits<float>::quiet_NaN()));
 }
 

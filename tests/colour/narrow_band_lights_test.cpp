@@ -61,10 +61,12 @@ TEST(NarrowBandLights, QuantitiesAgainstReferenceOrNoValue) {
          4.66482, kNone, kNone, false},
         {"LED 585 nm", light([](int w) { return gauss(w, 585, 1); }), 585, 0.99999, 10.411, 35.8533,
          6.965e-24f, kNone, true},
-        // Duv -0.21: no CCT, no index; the complementary wavelength.
+        // Duv -0.21: no CCT, no index; the complementary wavelength. Its
+        // green and far red hold only the tails of the lines (a few 1e-9 of
+        // the whole): no B:G, no R:FR.
         {"grow light 3:1 660 + 450 nm",
          light([](int w) { return gauss(w, 660, 3) + gauss(w, 450, 1); }), -559, 0.92214, 14.4151,
-         296.117, 4.381e8f, 7.386e5f, false},
+         296.117, kNone, kNone, false},
         // Below the isotemperature table (reference 1500 K, Ra about 100).
         {"blackbody 1500 K", light([](int w) { return planck(w, 1500); }), 595, 0.93813, 14.5654,
          67.3585, 0.0604f, 0.3695f, false},

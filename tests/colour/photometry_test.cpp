@@ -231,6 +231,64 @@ TEST(Photometry, RatiosWithZeroDenominatorAreNoValue) {
     EXPECT_EQ(SpcComputeSpRatio(r.get()), kNotAvailable);
 }
 
+// A ratio over a band holding less than 0.1 % of the spectrum (the tail of
+// a line elsewhere) is no value; over a band the spectrum resolves it is the
+// quotient.
+TEST(Photometry, RatiosOverABandOfNothingAreNoValue) {
+    const auto gauss = [](int w, double centre, double peak) {
+        const double sigma = 20.0 / 2.354820045;
+        return static_cast<float>(peak * std::exp(-0.5 * std::pow((w - centre) / sigma, 2)));
+    };
+    // 400..780 nm: blue 400..499, green 500..600, red 601..699, far red
+    // 700..780 (the green and far-red bands hold no red end value).
+    const auto bands = [](double b, double g, double r, double fr) {
+        return fixture::generate(400, 780, [=](int w) {
+            return static_cast<float>(w < 500 ? b : w <= 600 ? g : w < 700 ? r : fr);
+        });
+    };
+    constexpr float kNone = kNotAvailable;
+    constexpr float kAny = -1.0f;  // a value, whichever
+    const struct {
+        const char* name;
+        std::vector<float> values;
+        float bg, rfr, blue;
+    } cases[] = {
+        {"grow light 50 % blue",
+         fixture::generate(400, 780, [&](int w) { return gauss(w, 660, 50) + gauss(w, 450, 50); }),
+         kNone, kNone, kAny},
+        {"660 nm LED", fixture::generate(400, 780, [&](int w) { return gauss(w, 660, 100); }),
+         kNone, kNone, kNone},
+        {"660 + 730 nm",
+         fixture::generate(400, 780, [&](int w) { return gauss(w, 660, 100) + gauss(w, 730, 30); }),
+         kNone, kAny, kNone},
+        // Green and far red of about 0.15 % and 0.2 % of the photon flux:
+        // resolved; of about 0.04 % and 0.05 %: not.
+        {"bands of 0.15 and 0.2 %", bands(1, 0.00288, 1, 0.0036), kAny, kAny, kAny},
+        {"bands of 0.04 and 0.05 %", bands(1, 0.00072, 1, 0.0009), kNone, kNone, kAny},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResultPtr r = newResult();
+        setSpectrum(r->Spectrum, 400, c.values);
+        SpcComputePfdBands(r.get());
+        SpcComputeBlueRatio(r.get());
+        for (const auto& [value, expected] :
+             {std::pair{r->PfdBgRatio, c.bg}, std::pair{r->PfdRfrRatio, c.rfr},
+              std::pair{r->BlueRatio, c.blue}}) {
+            if (expected == kNone)
+                EXPECT_EQ(value, kNone);
+            else
+                EXPECT_TRUE(std::isfinite(value) && value > 0.0f) << value;
+        }
+    }
+    // The quotient where it is given.
+    ResultPtr r = newResult();
+    setSpectrum(r->Spectrum, 400, bands(1, 0.00288, 1, 0.0036));
+    SpcComputePfdBands(r.get());
+    EXPECT_FLOAT_EQ(r->PfdBgRatio, static_cast<float>(r->PfdB / r->PfdG));
+    EXPECT_FLOAT_EQ(r->PfdRfrRatio, static_cast<float>(r->PfdR / r->PfdFr));
+}
+
 TEST(Photometry, DominantWavelengthOfLocusPoints) {
     const TSpectralLocus& locus = SpcSpectralLocus();
     ResultPtr r = newResult();

@@ -56,7 +56,12 @@ TEST(Tlci, ReferenceBlendEndpoints) {
     ASSERT_EQ(SpcTlciReference(&blend, 6500.0f), 0);
     ASSERT_EQ(SpcDaylightSpectrum(&daylight, 6500.0f), 0);
     EXPECT_EQ(std::memcmp(blend.Values, daylight.Values, sizeof(float) * 107), 0);
-    EXPECT_EQ(SpcTlciReference(&blend, 40000.0f), 1);
+    // Past 35000 K the daylight formula carried on, as for the other indices.
+    ASSERT_EQ(SpcTlciReference(&blend, 40000.0f), 0);
+    ASSERT_EQ(SpcIndexDaylightSpectrum(&daylight, 40000.0f), 0);
+    EXPECT_EQ(std::memcmp(blend.Values, daylight.Values, sizeof(float) * 107), 0);
+    EXPECT_EQ(SpcDaylightSpectrum(&daylight, 40000.0f),
+              1);  // the daylight illuminant stops at 35000 K
 }
 
 TEST(Tlci, DisplayModelChannelsAreIndependentBelowTheKnee) {

@@ -472,6 +472,65 @@ INSTANTIATE_TEST_SUITE_P(Variants, GoldenTest,
                                                                       : std::string("NotANumber");
                          });
 
+// A 660 + 450 nm grow light (3 : 1 at their peaks, 20 nm wide), every
+// quantity computed: it has no CCT and so no rendering index, and every
+// report prints "N/A" where those stand; its TM-30 graphics mark nothing.
+ItemPtr GrowLight(const char16_t* model) {
+    ItemPtr item(NewTankItem());
+    TSpectrum& s = *item->Result->Spectrum;
+    s.StartNm = 380;
+    s.EndNm = 780;
+    s.Count = 401;
+    s.Scale = 1;
+    const double sigma = 20.0 / 2.354820045;
+    for (int i = 0; i < 401; ++i) {
+        const double w = 380 + i;
+        s.Values[i] = static_cast<float>(75 * std::exp(-0.5 * std::pow((w - 660) / sigma, 2)) +
+                                         25 * std::exp(-0.5 * std::pow((w - 450) / sigma, 2)));
+    }
+    SpcComputeAll(item->Result);
+    CopyToField(item->Model, model);
+    CopyToField(item->Time, u"2024/05/06_07:08:09");
+    std::strcpy(item->Result->IdText, "A1232");
+    return item;
+}
+
+TEST(GoldenGrowLight, ReportPages) {
+    EnsureDrawApp();
+    qputenv("LUMORA_RESOURCE_DIR", LUMORA_APP_DIR);
+    const ItemPtr item = GrowLight(u"KX-2760");
+    ASSERT_EQ(item->Result->Cct, 0u);
+    ASSERT_EQ(item->Result->CriRa, kNotAvailable);
+    TQRItemInfo info = Record();
+    info.LightSource = QStringLiteral("660 + 450 nm grow light");
+    TMeasurementReportForms forms;
+    forms.LoadPictures();
+    forms.Page1.Fill(*item, info);
+    ExpectMatchesGolden(
+        RenderPage(kA2PagePixels, kPageWidth, [&](QPainter& p) { forms.Page1.Paint(p); }),
+        QStringLiteral("measurement-p1-grow"));
+    forms.Page2.Fill(*item, info);
+    ExpectMatchesGolden(
+        RenderPage(kA2PagePixels, kPageWidth, [&](QPainter& p) { forms.Page2.Paint(p); }),
+        QStringLiteral("measurement-p2-grow"));
+    const ItemPtr plant = GrowLight(u"HT300N");
+    TspQRItemPPF ppfd;
+    ppfd.FillReport(
+        *plant, TPpfdRow{QStringLiteral("shelf 3"), QStringLiteral("660"), QStringLiteral("1.25")},
+        QStringLiteral("Ann"), QStringLiteral("Grow light"));
+    ExpectMatchesGolden(RenderPage(kA3PagePixels, kPageWidth, [&](QPainter& p) { ppfd.Paint(p); }),
+                        QStringLiteral("ppfd-grow"));
+    const QImage wheel = LoadTm30Picture();
+    ExpectMatchesGolden(
+        RenderPage(kA2PagePixels, kPageWidth,
+                   [&](QPainter& p) { PaintTm30ReportPage1(p, *item, info, wheel, {}); }),
+        QStringLiteral("tm30-p1-grow"));
+    ExpectMatchesGolden(RenderPage(kA2PagePixels, kPageWidth,
+                                   [&](QPainter& p) { PaintTm30ReportPage2(p, *item, info); }),
+                        QStringLiteral("tm30-p2-grow"));
+    qunsetenv("LUMORA_RESOURCE_DIR");
+}
+
 }  // namespace
 
 #include <gtest/gtest-spi.h>

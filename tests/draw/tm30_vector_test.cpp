@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "colour/records.h"
 #include "draw/draw_support.h"
 
 namespace {
@@ -178,6 +179,36 @@ TEST(Tm30VectorGraphic, BadPointsDrawOnlyTheLinesBetweenGoodOnes) {
     far[0] = {1e30f, -1e30f};
     const QImage cut = Graphic(200, &far, &far, style);
     EXPECT_EQ(cut.size(), QSize(200, 200));
+}
+
+// A light without TM-30 values (its hue points left at 0 by the method's
+// refusal) marks nothing: no arrow head at the centre, on the page or in
+// the report; a rated light's points are its record's.
+TEST(Tm30VectorGraphic, ALightWithoutTm30ValuesMarksNothing) {
+    EnsureDrawApp();
+    TMeasureResult* r = SpcNewResult();
+    ASSERT_TRUE(r);
+    for (const float rf : {kNotAvailable, std::numeric_limits<float>::quiet_NaN()}) {
+        r->Rf = rf;
+        THuePoints reference{}, test{};
+        Tm30VectorPoints(*r, reference, test);
+        for (const TTm30VectorStyle& style : {ScreenTm30VectorStyle(), PaperTm30VectorStyle()}) {
+            const QImage image = Graphic(300, &reference, &test, style);
+            EXPECT_EQ(CountColour(image, style.Arrow.rgb()), 0) << rf;
+            EXPECT_EQ(CountColour(image, style.Test.rgb()), 0) << rf;
+            EXPECT_EQ(CountColour(image, style.Reference.rgb()), 0) << rf;
+        }
+    }
+    const THuePoints circle = HueCircle(1.0f);
+    for (int i = 0; i < kHueBinCount; ++i)
+        for (int k = 0; k < 2; ++k)
+            r->Tm30RefHuePoint[i][k] = r->Tm30TestHuePoint[i][k] = circle[i][k];
+    r->Rf = 91.0f;
+    THuePoints reference{}, test{};
+    Tm30VectorPoints(*r, reference, test);
+    EXPECT_EQ(reference, circle);
+    EXPECT_EQ(test, circle);
+    SpcFreeResult(r);
 }
 
 // The page's pan moves the background picture, not the polygons.

@@ -129,7 +129,7 @@ TEST(FeatureBox, TheFiftySixTextsOfAFixedRecord) {
         {"vdv", "delta-v'", ": -0.0006"},
         {"vfc", "fc", ": 48.63"},
         {"vpfdg", "PFD-G", ": 123.5"},
-        {"vcri", "CRI", ": -999.0"},
+        {"vcri", "CRI", ": N/A"},
         {"vr6", "R6", ": 85.3"},
         {"vr13", "R13", ": 92.3"},
         {"vy", "y", ": 0.3516"},
@@ -210,9 +210,9 @@ TEST(FeatureBox, UnitFlagModelsAndTheMissingTime) {
     EXPECT_EQ(f["vtime"].Value, ": N/A");
     other->Result->IntegrationTime = 250;
     EXPECT_EQ(ByValueLabel(FeatureFields(*other, '.'))["vtime"].Value, ": 250 ms");
-    // Other quantities at -999 are printed as the number.
+    // Any other quantity of no value reads "N/A" too, without its unit.
     other->Result->Lux = -999.0f;
-    EXPECT_EQ(ByValueLabel(FeatureFields(*other, '.'))["vlux"].Value, ": -999.0000 lx");
+    EXPECT_EQ(ByValueLabel(FeatureFields(*other, '.'))["vlux"].Value, ": N/A");
 }
 
 // The basic box names the illuminance of each report's own item, whichever
@@ -282,7 +282,7 @@ TEST(ReportLanguage, OnlyQrlLabelsAreTranslatedAndEachExportStartsAgain) {
     EXPECT_EQ(page.Labels.Text("QRLabel50"),
               "CRI values, only R1-R8 are used to calculate final CRI value");
     EXPECT_EQ(page.Labels.Text("QRLPost"), "Postcode/town : ");  // no key: English
-    EXPECT_EQ(page.Labels.Text("QRlbCRI"), "CRI: -999.00");
+    EXPECT_EQ(page.Labels.Text("QRlbCRI"), "CRI: N/A");
 
     // A second export shows only its own texts.
     info.Address = "Ring 2";

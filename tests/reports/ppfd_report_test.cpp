@@ -68,7 +68,7 @@ TEST(PpfdTexts, TimeFeaturesAndBasicRows) {
     EXPECT_EQ(f["Purity"].Value, ": 50.0");
     EXPECT_EQ(f["CCT"].Value, ": 6500");
     EXPECT_EQ(f["LUX"].Caption, "( lx )");
-    EXPECT_EQ(f["PFD-B"].Value, ": -999");
+    EXPECT_EQ(f["PFD-B"].Value, ": N/A");
     item->Result->IntegrationTime = 1000;
     item->Result->TimeInMicroseconds = 1;
     item->UnitFlag = 1;
