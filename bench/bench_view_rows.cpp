@@ -6,7 +6,8 @@
 // - BM_ViewRowMemory: the heap each row keeps (the allocator's count, target
 //   at most 40 KB), and the resident size it adds (VmRSS).
 // - BM_ViewRemoveAllData: the window thread's time from the menu entry to the
-//   empty page drawn (target under 100 ms), and the resident size after it.
+//   empty page drawn (target under 100 ms), and the resident size and heap
+//   after it against the page's with no row yet.
 #include <benchmark/benchmark.h>
 
 #include <QAction>
@@ -75,6 +76,10 @@ void BM_ViewRemoveAllData(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         TViewCaptureBench bench(kInstruments, false, false);
+        // The page shown with no row yet: what an empty list comes back to.
+        RunViewEventLoop();
+        const double rssStart = ResidentBytes();
+        const double heapStart = static_cast<double>(HeapInUse());
         TfrmView* shown = pageWithRows(bench, state, kRows);
         if (!shown) break;
         TfrmView& page = *shown;
@@ -89,8 +94,15 @@ void BM_ViewRemoveAllData(benchmark::State& state) {
         // What the clear gave back, once its trim (off the window thread) ran.
         WaitHeapTrimmed(20000);
         RunViewEventLoop();
-        state.counters["rss_full_MB"] = rssFull / (1024.0 * 1024.0);
-        state.counters["rss_cleared_MB"] = ResidentBytes() / (1024.0 * 1024.0);
+        constexpr double kMB = 1024.0 * 1024.0;
+        state.counters["rss_start_MB"] = rssStart / kMB;
+        state.counters["rss_full_MB"] = rssFull / kMB;
+        state.counters["rss_cleared_MB"] = ResidentBytes() / kMB;
+        // Of what the empty list keeps over the start: the blocks still in
+        // use (the heap), the rest freed but held by the allocator or the
+        // libraries' own pools.
+        state.counters["heap_start_MB"] = heapStart / kMB;
+        state.counters["heap_cleared_MB"] = static_cast<double>(HeapInUse()) / kMB;
     }
 }
 BENCHMARK(BM_ViewRemoveAllData)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -88,6 +88,9 @@ void TfmReportInfomation::BindInfo(TQRItemInfo* info) {
 void TfmReportInfomation::ApplyLanguage() {
     if (!info_) return;
     ApplyFormTexts(ReportInfoTexts(), this, components_, info_->LangIni, info_->LangCode);
+    for (QLabel* l :
+         {QRLUser, QRLLit, QRLCompany, QRLAdr, QRLPost, QRLTestLoc, QRLPhoneNumber, QRLMemo})
+        l->setText(ReportInfoLabel(l->text()));
 }
 
 void TfmReportInfomation::ShowModal() {

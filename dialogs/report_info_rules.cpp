@@ -17,3 +17,10 @@ void StoreReportInfo(const TReportInfoEntry& entry, TQRItemInfo& info) {
     if (IsBlankMemo(info.Memo) && info.LiveCapture == 0)
         info.Memo = QFileInfo(info.FileName).fileName();
 }
+
+QString ReportInfoLabel(const QString& caption) {
+    QString label = caption.trimmed();
+    while (label.endsWith(u':') || label.endsWith(QChar(0xFF1A)))
+        label = label.chopped(1).trimmed();
+    return label;
+}

@@ -18,3 +18,8 @@ struct TReportInfoEntry {
 // an emptied one too, is the record's. A record then without a memo (blanks
 // only) that is no live capture takes the file name without its folder.
 void StoreReportInfo(const TReportInfoEntry& entry, TQRItemInfo& info);
+
+// A label beside one of the dialog's fields, by one rule in every language:
+// the caption without a closing colon (the language file gives some
+// captions one, " :" or a full-width one, for the printed report).
+QString ReportInfoLabel(const QString& caption);

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "app/window/language_texts.h"
+#include "draw/focus_ring.h"
+#include "draw/legible_colour.h"
 
 TSwitchButton::TSwitchButton(QWidget* parent) : QAbstractButton(parent) {
     setCheckable(true);
@@ -90,28 +92,29 @@ void TSwitchButton::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
     const bool on = isChecked();
+    // The caption is text: the green of "on" and the grey of "off" are
+    // darkened as far as the white caption needs to read on them (with a
+    // little room over the ratio for the blended edges of the letters).
+    const QColor caption = Qt::white;
+    const QColor fill = !isEnabled() ? QColor(0x50, 0x50, 0x50)
+                        : on         ? QColor(0x2E, 0x8B, 0x57)
+                                     : QColor(0x70, 0x70, 0x70);
     p.setPen(QPen(QColor(0x90, 0x90, 0x90), 1));
-    p.setBrush(!isEnabled() ? QColor(0x50, 0x50, 0x50)
-               : on         ? QColor(0x2E, 0x8B, 0x57)
-                            : QColor(0x70, 0x70, 0x70));
+    p.setBrush(LegibleOn(fill, caption, kTextContrast + 0.3));
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
     const qreal knob = r.height() - 4;
     const QRectF knobRect(on ? r.right() - knob - 2 : r.left() + 2, r.top() + 2, knob, knob);
     p.setBrush(QColor(0xF0, 0xF0, 0xF0));
     p.drawEllipse(knobRect);
     const QRectF textRect = captionRect();
-    p.setPen(Qt::white);
+    p.setPen(caption);
     // Cut with an ellipsis where the switch is narrower than its caption.
     p.drawText(textRect, Qt::AlignCenter,
                fontMetrics().elidedText(CurrentCaption(), Qt::ElideRight,
                                         static_cast<int>(textRect.width())));
-    if (ShowsFocusMark()) {
-        // Reached by the keyboard: the outline in the highlight colour, as
-        // the style marks the other controls.
-        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    }
+    // Reached by the keyboard: the focus ring the style draws on the other
+    // controls, along the switch's outline.
+    if (ShowsFocusMark()) DrawFocusRing(p, QRectF(rect()), rect().height() / 2.0);
 }
 
 bool TSwitchButton::ShowsFocusMark() const {

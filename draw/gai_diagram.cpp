@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPolygonF>
+#include <algorithm>
 #include <cmath>
 
 std::optional<QPointF> GaiPoint(float ra, float gai) {
@@ -24,8 +25,16 @@ TGaiPlot DrawGaiDiagram(QPainter& p, const QRectF& box, const std::optional<QPoi
                         const TGaiDiagramStyle& style) {
     const TChartStyle& chart = style.Chart;
     const QFontMetricsF fm(chart.Font, p.device());
-    const TPlotArea area = DrawValueFrame(p, box, TNiceRange{0, 120, 20}, QStringLiteral("GAI"),
-                                          QStringLiteral("CRI"), fm.height() + 2, chart);
+    // Room right of the plot for half the label "100" under its edge and
+    // half a point at CRI 100, beyond the room the value frame leaves there
+    // (its padding and a character's width).
+    const double frameRoom = std::max(2.0, fm.height() * 0.3) + fm.averageCharWidth();
+    const double need =
+        std::max(fm.horizontalAdvance(QStringLiteral("100")) / 2, style.PointHalf) + 2;
+    p.fillRect(box, chart.Background);
+    const TPlotArea area = DrawValueFrame(
+        p, box.adjusted(0, 0, -std::max(0.0, need - frameRoom), 0), TNiceRange{0, 120, 20},
+        QStringLiteral("GAI"), QStringLiteral("CRI"), fm.height() + 2, chart);
     const TGaiPlot plot{area.Plot};
     const QRectF& r = plot.Plot;
     p.save();
@@ -56,6 +65,16 @@ TGaiPlot DrawGaiDiagram(QPainter& p, const QRectF& box, const std::optional<QPoi
         p.drawLine(plot.ToPixel(QPointF(cri, 0)), plot.ToPixel(QPointF(cri, 100)));
     for (const double gai : {80.0, 100.0})
         p.drawLine(plot.ToPixel(QPointF(0, gai)), plot.ToPixel(QPointF(100, gai)));
+    p.restore();
+    p.save();
+    p.setPen(QPen(chart.Axis, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r);
+    p.restore();
+    p.save();
+    // The point whole at the plot's edges (CRI 100, GAI 120).
+    p.setClipRect(r.adjusted(-style.PointHalf, -style.PointHalf, style.PointHalf, style.PointHalf),
+                  Qt::IntersectClip);
     const double d = style.PointHalf;
     const QPointF at = point ? plot.ToPixel(*point) : QPointF();
     // A point far off the plot is left out rather than cut.
@@ -67,11 +86,6 @@ TGaiPlot DrawGaiDiagram(QPainter& p, const QRectF& box, const std::optional<QPoi
         p.setBrush(style.Point);
         p.drawPolygon(diamond);
     }
-    p.restore();
-    p.save();
-    p.setPen(QPen(chart.Axis, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(r);
     p.restore();
     return plot;
 }

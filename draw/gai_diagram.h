@@ -37,6 +37,8 @@ struct TGaiPlot {
 };
 
 // Draws the diagram into box with the point (from GaiPoint; none draws the
-// chart alone). A point outside the axes is cut off at the plot's edge.
+// chart alone). A point outside the axes is cut off half a point beyond the
+// plot's edge: one at CRI 100 or GAI 120 shows whole, as does the label
+// "100" under the plot's right edge.
 TGaiPlot DrawGaiDiagram(QPainter& p, const QRectF& box, const std::optional<QPointF>& point,
                         const TGaiDiagramStyle& style);

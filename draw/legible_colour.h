@@ -21,3 +21,7 @@ QColor LegibleOn(const QColor& colour, const QColor& ground, double ratio);
 // drawn over a ground of many colours (a diagram). Where the ground is close
 // to the mark's colour the edge stands out, elsewhere the mark itself.
 QColor EdgeAround(const QColor& colour);
+// How far apart two opaque colours look: the distance of their CIE L*a*b*
+// coordinates (CIE 1976 delta E; about 2 is the least difference seen, 30
+// and more tells two curves apart at a glance).
+double ColourDifference(const QColor& a, const QColor& b);

@@ -3,6 +3,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include "draw/legible_colour.h"
+
 QRectF DrawRfRgPlot(QPainter& p, const QRectF& box, double rf, double rg, const QString& label,
                     const QColor& pointColour, const TChartStyle& style, const QString& rfTitle,
                     const QString& rgTitle) {
@@ -26,6 +28,11 @@ QRectF DrawRfRgPlot(QPainter& p, const QRectF& box, double rf, double rg, const 
     p.drawLine(QPointF(plot.left(), area.ToY(100)), QPointF(plot.right(), area.ToY(100)));
     if (IsDrawnValue(rf) && IsDrawnValue(rg) && rf >= 50 && rf <= 100 && rg >= 60 && rg <= 140) {
         const QPointF at(toX(rf), area.ToY(rg));
+        // On a ground it hardly differs from (the pages' dark grey), the
+        // point lies on a rim that stands out from it, as the diagrams'
+        // points do.
+        if (ContrastRatio(pointColour, style.Background) < kMarkContrast)
+            p.fillRect(QRectF(at.x() - 7, at.y() - 7, 14, 14), EdgeAround(pointColour));
         p.fillRect(QRectF(at.x() - 5, at.y() - 5, 10, 10), pointColour);
         if (!label.isEmpty()) {
             p.setPen(style.Labels);

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "colour/records.h"
+#include "draw/legible_colour.h"
 
 namespace {
 
@@ -91,7 +92,11 @@ void Tm30VectorPoints(const TMeasureResult& result, THuePoints& reference, THueP
     }
 }
 
-TTm30VectorStyle ScreenTm30VectorStyle() { return {}; }
+TTm30VectorStyle ScreenTm30VectorStyle() {
+    TTm30VectorStyle style;
+    style.Rims = true;
+    return style;
+}
 
 TTm30VectorStyle PaperTm30VectorStyle() {
     TTm30VectorStyle style;
@@ -138,30 +143,41 @@ void DrawTm30VectorGraphic(QPainter& p, const QRectF& view, const QImage& backgr
         const auto drawable = [](const std::array<float, 2>& a) {
             return HuePointDrawable(a[0], a[1]);
         };
-        const QPen referencePen(style.Reference, style.PolygonWidth, Qt::SolidLine);
-        const QPen testPen(style.Test, style.PolygonWidth, Qt::SolidLine);
-        const QPen arrowPen(style.Arrow, style.ArrowWidth, Qt::SolidLine);
-        for (int i = 0; i < kHueBinCount; ++i) {
-            const int j = (i + 1) % kHueBinCount;
-            const auto& r0 = (*reference)[i];
-            const auto& r1 = (*reference)[j];
-            const auto& t0 = (*test)[i];
-            const auto& t1 = (*test)[j];
-            if (drawable(r0) && drawable(r1)) {
-                p.setPen(referencePen);
-                p.drawLine(pixel(r0), pixel(r1));
-            }
-            if (drawable(t0) && drawable(t1)) {
-                p.setPen(testPen);
-                p.drawLine(pixel(t0), pixel(t1));
-            }
-            if (drawable(r0) && drawable(t0)) {
-                p.setPen(arrowPen);
-                const QPoint from = pixel(r0);
-                const QPoint to = pixel(t0);
-                p.drawLine(from, to);
-                DrawArrowHead(p, from.x(), from.y(), to.x(), to.y(), style.ArrowLength,
-                              style.ArrowHalfAngle);
+        // A rim is the line's edge colour (white or black, whichever stands
+        // out more from the line) one pixel wider on each side, drawn under
+        // every line first: over a hue bin close to a line's colour the rim
+        // shows, elsewhere the line itself.
+        const auto pen = [&](const QColor& colour, double width, bool rim) {
+            return rim ? QPen(EdgeAround(colour), width + 2, Qt::SolidLine)
+                       : QPen(colour, width, Qt::SolidLine);
+        };
+        for (const bool rim : {true, false}) {
+            if (rim && !style.Rims) continue;
+            const QPen referencePen = pen(style.Reference, style.PolygonWidth, rim);
+            const QPen testPen = pen(style.Test, style.PolygonWidth, rim);
+            const QPen arrowPen = pen(style.Arrow, style.ArrowWidth, rim);
+            for (int i = 0; i < kHueBinCount; ++i) {
+                const int j = (i + 1) % kHueBinCount;
+                const auto& r0 = (*reference)[i];
+                const auto& r1 = (*reference)[j];
+                const auto& t0 = (*test)[i];
+                const auto& t1 = (*test)[j];
+                if (drawable(r0) && drawable(r1)) {
+                    p.setPen(referencePen);
+                    p.drawLine(pixel(r0), pixel(r1));
+                }
+                if (drawable(t0) && drawable(t1)) {
+                    p.setPen(testPen);
+                    p.drawLine(pixel(t0), pixel(t1));
+                }
+                if (drawable(r0) && drawable(t0)) {
+                    p.setPen(arrowPen);
+                    const QPoint from = pixel(r0);
+                    const QPoint to = pixel(t0);
+                    p.drawLine(from, to);
+                    DrawArrowHead(p, from.x(), from.y(), to.x(), to.y(), style.ArrowLength,
+                                  style.ArrowHalfAngle);
+                }
             }
         }
     }

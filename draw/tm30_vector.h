@@ -55,9 +55,12 @@ struct TTm30VectorStyle {
     double ArrowWidth = 2;
     int ArrowLength = 9;
     int ArrowHalfAngle = 30;
+    // Each line over a rim that stands out from its colour (the page's
+    // lines over the pale and the saturated hue bins alike).
+    bool Rims = false;
 };
 // The page: dotted black grid in sixths, lines of 2 px, green arrows with
-// heads of 9 px at 30 degrees.
+// heads of 9 px at 30 degrees, every line over its rim.
 TTm30VectorStyle ScreenTm30VectorStyle();
 // The report: grey grid of 3 px in whole steps, polygons of 8 px, black
 // arrows of 4 px with heads of 20 px at 40 degrees.

@@ -207,11 +207,12 @@ void TframeLog::applyView() {
     cbLogtmMinValue->setEnabled(v.YLimitsEnabled);
     cbLogtmMaxValue->setEnabled(v.YLimitsEnabled);
     ssbMark->setChecked(v.MarksChecked);
+    const std::array<TColor, kLogQuantityCount> shown = LogShownColours(v.Colours);
     for (int i = 0; i < kLogQuantities; ++i) {
         const auto row = static_cast<std::size_t>(i);
         lLogV[i]->setText(LogQuantityCaption(v.QuantityNames[i], loggedTimeUnit()));
         scbLogV[i]->setChecked(v.Ticked[row]);
-        setPanelColor(spLogV[i], LogQColor(v.Colours[row]));
+        setPanelColor(spLogV[i], LogQColor(shown[row]));
     }
 }
 
@@ -497,6 +498,8 @@ void TframeLog::buildChart() {
     Chart2View = new QChartView(Chart2, this);
     Chart2View->setObjectName(QStringLiteral("Chart2View"));
     Chart2View->setRenderHint(QPainter::Antialiasing);
+    // The chart takes the mouse only: no Tab stop that would show nothing.
+    Chart2View->setFocusPolicy(Qt::NoFocus);
     Chart2View->setMinimumSize(400, 300);
 }
 

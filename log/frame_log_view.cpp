@@ -100,7 +100,8 @@ void TframeLog::spLogVClick(int i) {
     if (!chosen) return;
     rules_.SetQuantityColour(i, LogTColor(*chosen));
     applyView();
-    logChart_->SetSeriesColor(rules_.QuantityNames()[i], rules_.View().Colours[row]);
+    // A new colour may move the shade of another curve of its half.
+    for (const TLogSeriesRow& r : rules_.SeriesRows()) logChart_->SetSeriesColor(r.Name, r.Colour);
 }
 
 void TframeLog::sModeSwitchChange() {

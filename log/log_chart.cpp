@@ -106,10 +106,7 @@ QImage DiamondMark(const QColor& colour) {
     return image;
 }
 
-// A curve's colour as the chart draws it: its own at a shade that stands out
-// from the chart's white ground (the colour square beside the quantity
-// keeps the colour itself).
-QColor shownColour(TColor colour) { return LegibleOn(LogQColor(colour), Qt::white, kMarkContrast); }
+QColor shownColour(TColor colour) { return LogShownColour(colour); }
 
 void StyleSeries(QLineSeries* series, TColor colour) {
     QPen pen(shownColour(colour));
@@ -258,6 +255,10 @@ std::vector<QList<QPointF>> LogHistoryPointsOf(const QStringList& names,
 }
 
 QColor LogQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+QColor LogShownColour(TColor colour) {
+    return LegibleOn(LogQColor(colour), Qt::white, kMarkContrast);
+}
 
 TColor LogTColor(const QColor& c) {
     return static_cast<TColor>(c.red()) | (static_cast<TColor>(c.green()) << 8) |

@@ -68,6 +68,9 @@ QList<QPointF> LogHistoryPoints(const TLogQuantitySource& source,
 std::vector<QList<QPointF>> LogHistoryPointsOf(const QStringList& names,
                                                const std::vector<TLogTankItem*>& items);
 
+// A curve's colour as the chart draws it and its key beside the chart shows
+// it: its own at a shade that stands out from the chart's white ground.
+QColor LogShownColour(TColor colour);
 // A colour value (red in the low byte) as a QColor, and back.
 QColor LogQColor(TColor colour);
 TColor LogTColor(const QColor& colour);

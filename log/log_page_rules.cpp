@@ -595,9 +595,9 @@ void TLogPageRules::SetQuantityColour(int i, TColor colour) {
 
 TLogSeriesRows TLogPageRules::SeriesRows() const {
     TLogSeriesRows rows;
+    const std::array<TColor, kLogQuantityCount> shown = LogShownColours(view_.Colours);
     for (std::size_t i = 0; i < rows.size(); ++i)
-        rows[i] = {view_.QuantityNames[static_cast<qsizetype>(i)], view_.Ticked[i],
-                   view_.Colours[i]};
+        rows[i] = {view_.QuantityNames[static_cast<qsizetype>(i)], view_.Ticked[i], shown[i]};
     return rows;
 }
 

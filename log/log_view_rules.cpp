@@ -11,6 +11,7 @@
 #include "base/text_util.h"
 #include "colour/number_text.h"
 #include "dialogs/column_settings.h"
+#include "draw/legible_colour.h"
 #include "log/log_chart.h"
 
 namespace {
@@ -54,6 +55,28 @@ std::array<TColor, kLogQuantityCount> LogSeriesColors() {
     for (int i = 0; i < kLogQuantityCount; ++i)
         colours[static_cast<std::size_t>(i)] = LogSeriesColor(i);
     return colours;
+}
+
+std::array<TColor, kLogQuantityCount> LogShownColours(
+    const std::array<TColor, kLogQuantityCount>& stored) {
+    constexpr std::size_t half = kLogQuantityCount / 2;
+    std::array<QColor, kLogQuantityCount> shown;
+    std::array<TColor, kLogQuantityCount> out{};
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const std::size_t first = i < half ? 0 : half;
+        const auto unlike = [&](const QColor& c) {
+            for (std::size_t j = first; j < i; ++j)
+                if (ColourDifference(c, shown[j]) < kUnlikeColours) return false;
+            return true;
+        };
+        const QColor own = LogShownColour(stored[i]);
+        QColor c = own;
+        // Darker step by step: its brightness divided by 1.25, 1.5, ... 3.
+        for (int step = 1; step <= 8 && !unlike(c); ++step) c = own.darker(100 + 25 * step);
+        shown[i] = c;
+        out[i] = LogTColor(c);
+    }
+    return out;
 }
 
 QStringList LogQuantityDefaults() { return photometricDefaults() + photonDefaults(); }

@@ -53,6 +53,14 @@ using TLogSeriesRows = std::array<TLogSeriesRow, kLogQuantityCount>;
 TColor LogSeriesColor(int columnIndex);
 // The palette's colours of the ten quantity rows.
 std::array<TColor, kLogQuantityCount> LogSeriesColors();
+// The colours the chart draws the curves in and their keys show: each
+// stored colour at the shade LogShownColour gives it; a shade too like one
+// before it in its half (the five shown together) taken darker until it
+// differs from each by kUnlikeColours (x's olive green and u''s yellow both
+// darken to olive).
+inline constexpr double kUnlikeColours = 30;
+std::array<TColor, kLogQuantityCount> LogShownColours(
+    const std::array<TColor, kLogQuantityCount>& stored);
 
 // Every series shown when ticked and of the half the switch shows, and
 // given its panel's colour (row by row: a later row of the same name has

@@ -129,10 +129,13 @@ QWidget* fillingPanel(QWidget* parent, const char* name) {
 
 // A sheet's panel in a scroll area that fills the sheet: on a screen too
 // small for the page, the page scrolls where it cannot shrink, so that none
-// of its controls is out of reach.
+// of its controls is out of reach. The area is no Tab stop of its own (it
+// would show no mark there, between the page's tab and its first control):
+// it scrolls to each control the Tab key reaches.
 QWidget* scrollingPanel(QWidget* sheet, const char* name) {
     auto* area = new QScrollArea(sheet);
     area->setObjectName(QStringLiteral("%1Scroll").arg(QLatin1String(name)));
+    area->setFocusPolicy(Qt::NoFocus);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     auto* panel = new QWidget;

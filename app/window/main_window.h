@@ -86,6 +86,8 @@ struct TMainWindowSetup {
 // Byte shared with the pages (cleared by the main window's constructor).
 extern std::uint8_t MaskMissingOption;
 
+struct TTabColumn;
+
 // The main window: device tree, connect and disconnect, the pages' tab sheets, the about page.
 class TForm1 : public QMainWindow {
 public:
@@ -443,6 +445,12 @@ private:
 
     void setTabImage(QWidget* sheet, int image);
     void onCurrentChanged(int index);
+    // Shows the tabs of `column`; the open page stays open (hiding its tab
+    // would open another).
+    void showTabColumn(const TTabColumn& column);
+    // Scrolls the tab column as little as brings the tab of page `index`
+    // into sight.
+    void bringTabIntoSight(int index);
     // The pages and the window forget the connected instruments; the device
     // sheet's controls show "not connected".
     void DropConnection();

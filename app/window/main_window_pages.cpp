@@ -78,6 +78,9 @@ bool TForm1::pcMainChanging() {
 
 void TForm1::onCurrentChanged(int index) {
     if (revertingTab_) return;
+    // A page opened by the keyboard (Ctrl+Tab) or by the program shows its
+    // tab; after a refused switch the page in force does.
+    bringTabIntoSight(pcMain->currentIndex());
     QWidget* next = pcMain->widget(index);
     if (next == activeSheet_) return;
     if (!pcMainChanging()) return;
@@ -280,8 +283,7 @@ void TForm1::LayoutTabs() {
     column.Rows = TabRows(count, pcMain->height(), plTabScroll->height(), tabWidth);
     for (int i = 0; i < count; ++i) column.Visible.push_back(pcMain->isTabVisible(i));
     LayoutTabColumn(column);
-    FirstVisibleTab = column.FirstVisible;
-    for (int i = 0; i < count; ++i) pcMain->setTabVisible(i, column.Visible[i]);
+    showTabColumn(column);
     plTabScroll->setVisible(ScrollPanelVisible(count, tabWidth, pcMain->height()));
     plTabScroll->raise();
     QWidget* page = pcMain->currentWidget();
@@ -299,24 +301,39 @@ TTabColumn columnOf(QTabWidget* pc, int first, int rows) {
 }
 }  // namespace
 
-void TForm1::ssb_preClick() {
-    const int tabWidth = kTabLength;
-    TTabColumn column =
-        columnOf(pcMain, FirstVisibleTab,
-                 TabRows(pcMain->count(), pcMain->height(), plTabScroll->height(), tabWidth));
-    if (!ScrollTabsBack(column)) return;
+void TForm1::showTabColumn(const TTabColumn& column) {
+    QWidget* open = pcMain->currentWidget();
+    const bool reverting = revertingTab_;
+    revertingTab_ = true;
     FirstVisibleTab = column.FirstVisible;
     for (int i = 0; i < pcMain->count(); ++i) pcMain->setTabVisible(i, column.Visible[i]);
-    pcMainChange();
+    if (open && pcMain->currentWidget() != open) pcMain->setCurrentWidget(open);
+    revertingTab_ = reverting;
+}
+
+void TForm1::bringTabIntoSight(int index) {
+    if (index < 0 || index >= pcMain->count() || pcMain->isTabVisible(index)) return;
+    TTabColumn column =
+        columnOf(pcMain, FirstVisibleTab,
+                 TabRows(pcMain->count(), pcMain->height(), plTabScroll->height(), kTabLength));
+    if (column.Rows <= 0) return;
+    column.FirstVisible = index < FirstVisibleTab ? index : index - column.Rows + 1;
+    LayoutTabColumn(column);
+    showTabColumn(column);
+}
+
+// The arrows scroll the column only: the open page stays open, its tab
+// perhaps out of sight.
+void TForm1::ssb_preClick() {
+    TTabColumn column =
+        columnOf(pcMain, FirstVisibleTab,
+                 TabRows(pcMain->count(), pcMain->height(), plTabScroll->height(), kTabLength));
+    if (ScrollTabsBack(column)) showTabColumn(column);
 }
 
 void TForm1::ssb_nextClick() {
-    const int tabWidth = kTabLength;
     TTabColumn column =
         columnOf(pcMain, FirstVisibleTab,
-                 TabRows(pcMain->count(), pcMain->height(), plTabScroll->height(), tabWidth));
-    if (!ScrollTabsForward(column)) return;
-    FirstVisibleTab = column.FirstVisible;
-    for (int i = 0; i < pcMain->count(); ++i) pcMain->setTabVisible(i, column.Visible[i]);
-    pcMainChange();
+                 TabRows(pcMain->count(), pcMain->height(), plTabScroll->height(), kTabLength));
+    if (ScrollTabsForward(column)) showTabColumn(column);
 }

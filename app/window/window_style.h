@@ -1,9 +1,9 @@
 // The window's style over the platform's: tool tips show after 500 ms and
-// hide after 5000 ms, and a control reached by the keyboard shows a focus
-// frame that stands out from its face and from the page around it, light
-// or dark, by the contrast other marks need (3:1, with room for a face's
-// gradient). The base style's own frames (a faint rectangle, or an outline
-// whose blue hardly differs from its grey) vanish on the dark view page.
+// hide after 5000 ms, and every control reached by the keyboard shows the
+// focus ring of draw/focus_ring.h, which stands out from any face and any
+// page around it, light or dark. The base style's own frames (a faint
+// rectangle, or an outline whose blue hardly differs from its grey) vanish
+// on the dark view page, and an item view with no current cell shows none.
 #pragma once
 
 #include <QProxyStyle>
@@ -19,7 +19,3 @@ public:
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                             QPainter* painter, const QWidget* widget) const override;
 };
-
-// The colour of the focus frame on a control of `palette` whose face is
-// drawn in `faceRole`.
-QColor FocusFrameColour(const QPalette& palette, QPalette::ColorRole faceRole);

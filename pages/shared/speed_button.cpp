@@ -3,14 +3,11 @@
 #include <QFrame>
 #include <QIcon>
 #include <QImage>
-#include <QPainter>
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOptionToolButton>
 #include <QToolButton>
 #include <algorithm>
-
-#include "draw/legible_colour.h"
 
 namespace {
 
@@ -45,21 +42,6 @@ public:
         leastWidth_ = std::max(leastWidth_, minimumWidth());
         setMinimumWidth(0);
         updateGeometry();
-    }
-
-protected:
-    // A checked button shows a frame in the highlight's colour at a shade
-    // that stands out from the ground around it (a light page or the view
-    // page's dark grey): the style's sunken face alone hardly differs there.
-    void paintEvent(QPaintEvent* event) override {
-        QToolButton::paintEvent(event);
-        if (!isCheckable() || !isChecked()) return;
-        const QWidget* around = parentWidget() ? parentWidget() : this;
-        const QColor ground = around->palette().color(around->backgroundRole());
-        QPainter p(this);
-        p.setPen(QPen(LegibleOn(palette().color(QPalette::Highlight), ground, kMarkContrast), 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
 
 private:

@@ -208,6 +208,8 @@ void TfrmSptm::buildChartAndMarkPanel(QVBoxLayout* page) {
     Chart1 = new QChartView(chart_, Splitter1);
     Chart1->setObjectName(QStringLiteral("Chart1"));
     Chart1->setRenderHint(QPainter::Antialiasing);
+    // The chart takes the mouse only: no Tab stop that would show nothing.
+    Chart1->setFocusPolicy(Qt::NoFocus);
     Chart1->viewport()->setMouseTracking(true);
     Chart1->viewport()->installEventFilter(this);
     slbPeak = ChartLabel(Chart1, "slbPeak", QStringLiteral("Peak:"));
@@ -291,6 +293,14 @@ void TfrmSptm::FillMaxValueList() {
     cbSptmMaxValue->setCurrentIndex(TSptmPageRules::kMaxListStart);
     if (sptm_) sptm_->SetRelative();
     cbSptmMaxValue->setEnabled(false);
+    showScalingMode();
+}
+
+// The scaling buttons show the chart's mode (REL before there is a chart):
+// a button pressed by a click the chart did not follow is released.
+void TfrmSptm::showScalingMode() {
+    const int mode = sptm_ ? sptm_->Mode : kSptmRel;
+    (mode == kSptmFit ? ssbFIT : mode == kSptmAbs ? ssbABS : ssbREL)->setChecked(true);
 }
 
 float TfrmSptm::ReadMaxValue() const {
@@ -344,9 +354,11 @@ void TfrmSptm::showCurrent() {
 // The three scaling buttons: the fill and plant curve cleared, the chart
 // scaled, the current curve shown and its peak searched again.
 void TfrmSptm::applyScaling(int mode) {
-    if (!sptm_) return;
+    if (!sptm_) {
+        showScalingMode();
+        return;
+    }
     const TSptmScalingView view = rules_.ChooseScaling(mode, sptm_->Umol);
-    (mode == kSptmRel ? ssbREL : mode == kSptmFit ? ssbFIT : ssbABS)->setChecked(true);
     sptm_->ClearFill();
     sptm_->ClearPlantCurve();
     if (view.HidePlantLabel) slbplant->hide();
@@ -366,6 +378,7 @@ void TfrmSptm::applyScaling(int mode) {
     }
     cbSptmMaxValue->setEnabled(view.MaxListEnabled);
     SetAxisTitles(mode);
+    showScalingMode();
 }
 
 void TfrmSptm::ssbRELClick() { applyScaling(kSptmRel); }

@@ -103,6 +103,7 @@ private:
     void buildChartAndMarkPanel(QVBoxLayout* page);
     void connectHandlers();
     void showCurrent();
+    void showScalingMode();
     void applyScaling(int mode);
     int choosePlantCurve();
     QString message(const QString& key) const;

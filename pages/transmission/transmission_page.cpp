@@ -72,6 +72,8 @@ QChartView* NewChart(QWidget* parent, const char* name, QChart** chart) {
     auto* view = new QChartView(*chart, parent);
     view->setObjectName(QLatin1String(name));
     view->setRenderHint(QPainter::Antialiasing);
+    // The chart takes no key: no Tab stop that would show nothing.
+    view->setFocusPolicy(Qt::NoFocus);
     view->setMinimumHeight(150);
     return view;
 }

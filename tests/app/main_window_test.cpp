@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -14,6 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -465,6 +467,59 @@ TEST_F(MainWindow, EveryResizeLaysTheTabColumnOut) {
     EXPECT_FALSE(form->pcMain->isTabVisible(0));
     EXPECT_TRUE(form->pcMain->isTabVisible(1));
     EXPECT_FALSE(form->pcMain->isTabVisible(about));
+}
+
+// The tab column's arrows scroll the column and leave the page open; a page
+// opened by the keyboard (Ctrl+Tab, Ctrl+Shift+Tab) brings its tab into
+// sight. On an 800 x 600 screen four of the five tabs show.
+TEST_F(MainWindow, TheTabColumnArrowsScrollAndTheKeyboardsPageShowsItsTab) {
+    auto form = makeWindow(1, true, QRect(0, 0, 800, 600));
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    QApplication::processEvents();
+    QTabWidget* tabs = form->pcMain;
+    const int count = tabs->count();
+    ASSERT_EQ(count, 5);
+    ASSERT_FALSE(tabs->isTabVisible(count - 1));
+    tabs->tabBar()->setFocus(Qt::TabFocusReason);
+    const auto press = [&](Qt::KeyboardModifiers modifiers) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Tab, modifiers);
+        QApplication::sendEvent(QApplication::focusWidget(), &down);
+        QApplication::processEvents();
+    };
+    // Forward to the about page, back to the device page, forward again.
+    for (int step = 1; step < count; ++step) {
+        press(Qt::ControlModifier);
+        EXPECT_EQ(tabs->currentIndex(), step);
+        EXPECT_TRUE(tabs->isTabVisible(step)) << "page " << step;
+    }
+    for (int step = count - 2; step >= 0; --step) {
+        press(Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(tabs->currentIndex(), step);
+        EXPECT_TRUE(tabs->isTabVisible(step)) << "page " << step;
+    }
+    for (int step = 1; step < count; ++step) press(Qt::ControlModifier);
+    QWidget* about = tabs->currentWidget();
+    ASSERT_EQ(about, form->tsABOUT);
+    // Up scrolls the about tab out of sight, down back into it; the about
+    // page stays open throughout.
+    SendClick(form->ssb_pre, form->ssb_pre->rect().center());
+    EXPECT_EQ(tabs->currentWidget(), about);
+    EXPECT_EQ(form->FirstVisibleTab, 0);
+    EXPECT_FALSE(tabs->isTabVisible(count - 1));
+    SendClick(form->ssb_next, form->ssb_next->rect().center());
+    EXPECT_EQ(tabs->currentWidget(), about);
+    EXPECT_EQ(form->FirstVisibleTab, 1);
+    EXPECT_TRUE(tabs->isTabVisible(count - 1));
+    // The device page's tab scrolled out of sight: the device page stays.
+    tabs->setCurrentIndex(1);
+    tabs->setCurrentIndex(0);
+    QApplication::processEvents();
+    ASSERT_TRUE(tabs->isTabVisible(0));
+    SendClick(form->ssb_next, form->ssb_next->rect().center());
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(form->FirstVisibleTab, 1);
+    EXPECT_FALSE(tabs->isTabVisible(0));
 }
 
 // The tab column at every size, from every saved size and screen: every tab

@@ -11,20 +11,28 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMenu>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyleOptionButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -38,14 +46,19 @@
 #include "draw/legible_colour.h"
 #include "log/frame_log.h"
 #include "log/log_chart.h"
+#include "log/log_view_rules.h"
 #include "pages/cie/cie_diagram.h"
 #include "pages/cie/cie_frame.h"
 #include "pages/cie/cie_image_view.h"
 #include "pages/cri/cri_radar_frame.h"
 #include "pages/cri/cri_rules.h"
+#include "pages/shared/chart_views.h"
 #include "pages/shared/elided_label.h"
 #include "pages/spectrum/spectrum_chart.h"
 #include "pages/spectrum/spectrum_frame.h"
+#include "pages/tm30/tm30_page.h"
+#include "pages/tm30/tm30_vector_panel.h"
+#include "pages/view/data_list.h"
 #include "pages/view/quick_view.h"
 #include "pages/view/view_page.h"
 #include "pages/view/view_spectrum.h"
@@ -126,6 +139,52 @@ double markOnLocalGround(const QImage& without, const QImage& with, QRect area =
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
             if (changed(x, y)) best = std::max(best, ContrastRatio(pixel(with, x, y), behind));
+    return best;
+}
+
+// A checked button's frame against the face it frames: the strongest pixel
+// of the outer three pixels of the button against the face just inside
+// them (the band 4 to 7 pixels in, where the caption seldom reaches).
+double frameOnFace(const QImage& button) {
+    const int w = button.width(), h = button.height();
+    const auto inset = [&](int x, int y) {
+        return std::min(std::min(x, y), std::min(w - 1 - x, h - 1 - y));
+    };
+    std::vector<QRgb> face;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (const int d = inset(x, y); d >= 4 && d <= 7)
+                face.push_back(button.pixel(x, y) | 0xFF000000);
+    const QColor behind = middleOf(std::move(face));
+    double best = 1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (inset(x, y) < 3) best = std::max(best, ContrastRatio(pixel(button, x, y), behind));
+    return best;
+}
+
+// The colour most of the pixels a state changed take.
+QColor mainColourOfState(const QImage& without, const QImage& with) {
+    std::map<QRgb, int> count;
+    if (without.size() == with.size())
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (without.pixel(x, y) != with.pixel(x, y)) ++count[with.pixel(x, y) | 0xFF000000];
+    if (count.empty()) return Qt::transparent;
+    return QColor::fromRgb(
+        std::max_element(count.begin(), count.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first);
+}
+
+// Of the pixels a state changed, the strongest contrast to one colour.
+double stateAgainst(const QImage& without, const QImage& with, const QColor& colour) {
+    double best = 1;
+    if (without.size() != with.size()) return best;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (without.pixel(x, y) != with.pixel(x, y))
+                best = std::max(best, ContrastRatio(pixel(with, x, y), colour));
     return best;
 }
 
@@ -444,6 +503,219 @@ protected:
         };
     }
 
+    // A checked button's look against another button's focus: the focus
+    // ring stands out by 3:1 from the colour the checked mark is drawn in
+    // (the two are not told apart by place alone).
+    double checkedUnlikeFocused(QToolButton* checkedOne, QToolButton* focusedOne) {
+        const bool was = checkedOne->isChecked();
+        checkedOne->setChecked(false);
+        const QImage off = shot(checkedOne);
+        checkedOne->setChecked(true);
+        const QColor checkedColour = mainColourOfState(off, shot(checkedOne));
+        checkedOne->setChecked(was);
+        const bool focusedWas = focusedOne->isChecked();
+        focusedOne->setChecked(false);
+        QApplication::setActiveWindow(focusedOne->window());
+        focusedOne->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        focusedOne->clearFocus();
+        const QImage before = shot(focusedOne);
+        focusedOne->setFocus(Qt::TabFocusReason);
+        const QImage after = shot(focusedOne);
+        focusedOne->clearFocus();
+        focusedOne->setChecked(focusedWas);
+        return stateAgainst(before, after, checkedColour);
+    }
+    // A checked button's frame on its own face.
+    double checkedFrame(QToolButton* b) {
+        const bool was = b->isChecked();
+        b->setChecked(true);
+        const double ratio = frameOnFace(shot(b));
+        b->setChecked(was);
+        return ratio;
+    }
+    // The focus ring on a checked button, against the button checked alone.
+    double focusOverChecked(QToolButton* b) {
+        const bool was = b->isChecked();
+        b->setChecked(true);
+        const double ratio = focusMark(b);
+        b->setChecked(was);
+        return ratio;
+    }
+    // The first checkable tool button of a page (edition 0's bin page).
+    static QToolButton* firstCheckable(QWidget* sheet) {
+        for (QToolButton* b : sheet->findChildren<QToolButton*>())
+            if (b->isCheckable() && b->isVisible()) return b;
+        return nullptr;
+    }
+    // A switch's caption in either position, on the track beside the knob.
+    double switchCaption(TSwitchButton* s, bool on) {
+        const QSignalBlocker quiet(s);
+        const bool was = s->isChecked();
+        s->setChecked(on);
+        const int w = s->width(), h = s->height();
+        const QRect track = on ? QRect(3, 4, w - h - 6, h - 8) : QRect(h + 2, 4, w - h - 6, h - 8);
+        const double ratio = markOnGround(shot(s, track));
+        s->setChecked(was);
+        return ratio;
+    }
+    // A greyed check box, ticked: its tick on its box, or its caption on
+    // the page.
+    double greyedTick(QCheckBox* box, bool caption) {
+        const QSignalBlocker quiet(box);
+        const bool was = box->isChecked();
+        const bool enabled = box->isEnabled();
+        box->setChecked(true);
+        box->setEnabled(false);
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect area = box->style()->subElementRect(
+            caption ? QStyle::SE_CheckBoxContents : QStyle::SE_CheckBoxIndicator, &option, box);
+        const double ratio = markOnGround(shot(box, area));
+        box->setEnabled(enabled);
+        box->setChecked(was);
+        return ratio;
+    }
+    // The TM-30 page's Rf-Rg point against the chart around it.
+    double rfRgPoint() {
+        if (!form->fsTM30) return kMarkContrast;
+        enter(form->fsTM30);
+        // The view has no meta-object of its own: found by its type.
+        TRfRgView* plot = nullptr;
+        for (QWidget* w : form->fsTM30->findChildren<QWidget*>())
+            if (auto* p = dynamic_cast<TRfRgView*>(w)) plot = p;
+        EXPECT_NE(plot, nullptr);
+        if (!plot) return 1;
+        plot->SetPoint(-999, -999, QString());
+        const QImage without = shot(plot);
+        plot->SetPoint(85, 100, QString());
+        return markOnLocalGround(without, shot(plot));
+    }
+    // The TM-30 page's vector arrows, radial from 0.6 to 1.0 of the unit
+    // circle over each hue bin: the worst of the sixteen at their middles,
+    // against the bins' colours right around them.
+    double tm30Arrows() {
+        if (!form->fsTM30 || !program.Factory.Tm30) return kMarkContrast;
+        enter(form->fsTM30);
+        TTm30VectorPanel* panel = program.Factory.Tm30->VectorPanel();
+        THuePoints reference{}, test{};
+        for (int i = 0; i < kHueBinCount; ++i) {
+            const double a = (i + 0.5) * 2 * M_PI / kHueBinCount;
+            reference[i] = {static_cast<float>(0.6 * std::cos(a)),
+                            static_cast<float>(0.6 * std::sin(a))};
+            test[i] = {static_cast<float>(1.0 * std::cos(a)),
+                       static_cast<float>(1.0 * std::sin(a))};
+        }
+        panel->SetVectorPoints(reference, reference);
+        const QImage without = panel->Surface();
+        panel->SetVectorPoints(reference, test);
+        const QImage with = panel->Surface();
+        double worst = 1e9;
+        for (int i = 0; i < kHueBinCount; ++i) {
+            const double a = (i + 0.5) * 2 * M_PI / kHueBinCount;
+            const QPoint middle = HuePointToPixel(
+                static_cast<float>(0.8 * std::cos(a)), static_cast<float>(0.8 * std::sin(a)),
+                static_cast<float>(with.width()), static_cast<float>(with.height()));
+            worst = std::min(
+                worst, markOnLocalGround(without, with, QRect(middle - QPoint(4, 4), QSize(9, 9))));
+        }
+        return worst;
+    }
+    // A progress bar's percentage over its bar.
+    double progressText() {
+        enter(form->tsDEVICE);
+        QProgressBar bar(form->tpDevice);
+        bar.setRange(0, 100);
+        bar.setValue(83);
+        bar.setFormat(QStringLiteral("%p%"));
+        bar.setTextVisible(true);
+        bar.setGeometry(10, 10, 300, 24);
+        bar.show();
+        const QRect middle(bar.width() / 2 - 20, 3, 40, bar.height() - 6);
+        return markOnGround(shot(&bar, middle));
+    }
+
+    // The keyboard's marks (the page tabs, the data list, checked against
+    // focused) and the captions and marks of their meaning.
+    std::vector<TMark> keyboardMarks() {
+        return {
+            {"page tab focus", kMarkContrast,
+             [&] {
+                 enter(form->fsVIEW);
+                 return focusMark(form->pcMain->tabBar());
+             }},
+            {"view data list focus", kMarkContrast,
+             [&] {
+                 enter(form->fsVIEW);
+                 return focusMark(view->frmSpData1->dbgTank);
+             }},
+            {"view checked Auto unlike focused Manual", kMarkContrast,
+             [&] {
+                 enter(form->fsVIEW);
+                 return checkedUnlikeFocused(view->sbtnAuto, view->sbtnManual);
+             }},
+            {"view focus on checked Auto", kMarkContrast,
+             [&] {
+                 enter(form->fsVIEW);
+                 return focusOverChecked(view->sbtnAuto);
+             }},
+            {"view checked Auto frame on its face", kMarkContrast,
+             [&] {
+                 enter(form->fsVIEW);
+                 return checkedFrame(view->sbtnAuto);
+             }},
+            {"checker checked Auto frame on its face", kMarkContrast,
+             [&] {
+                 enter(form->fsCHECKER);
+                 return checkedFrame(checker->tbtnChkAuto);
+             }},
+            {"log checked Auto frame on its face", kMarkContrast,
+             [&] {
+                 enter(form->fsLOG);
+                 return checkedFrame(log->tbtnLogAuto);
+             }},
+            {"bin checked button frame on its face", kMarkContrast,
+             [&] {
+                 if (!form->fsBIN) return kMarkContrast;
+                 enter(form->fsBIN);
+                 QToolButton* b = firstCheckable(form->fsBIN);
+                 EXPECT_NE(b, nullptr);
+                 return b ? checkedFrame(b) : 1.0;
+             }},
+        };
+    }
+    std::vector<TMark> meaningMarks() {
+        return {
+            {"view Show Peak switch caption on", kTextContrast,
+             [&] {
+                 enter(form->fsVIEW);
+                 return switchCaption(view->frmSptm1->Frame()->sSliderShowPeak, true);
+             }},
+            {"view Show Peak switch caption off", kTextContrast,
+             [&] {
+                 enter(form->fsVIEW);
+                 return switchCaption(view->frmSptm1->Frame()->sSliderShowPeak, false);
+             }},
+            {"device greyed tick (select all device)", kMarkContrast,
+             [&] {
+                 enter(form->tsDEVICE);
+                 return greyedTick(form->MultiCheck, false);
+             }},
+            {"device greyed caption (select all device)", kTextContrast,
+             [&] {
+                 enter(form->tsDEVICE);
+                 return greyedTick(form->MultiCheck, true);
+             }},
+            {"checker greyed row tick (locked limits)", kMarkContrast,
+             [&] {
+                 enter(form->fsCHECKER);
+                 return greyedTick(checker->sChk[0], false);
+             }},
+            {"TM-30 Rf-Rg point", kMarkContrast, [&] { return rfRgPoint(); }},
+            {"TM-30 vector arrows", kMarkContrast, [&] { return tm30Arrows(); }},
+            {"progress bar percentage", kTextContrast, [&] { return progressText(); }},
+        };
+    }
+
     TAppFolders folders;
     TProgramPages program;
     TSimInstruments sim;
@@ -459,7 +731,8 @@ TEST_P(PageMarks, EveryMarkStandsOutFromItsGround) {
     ASSERT_TRUE(ConnectEveryListed(*form));
     QApplication::processEvents();
     std::vector<TMark> marks = checkerMarks();
-    for (const std::vector<TMark>& more : {viewMarks(), diagramMarks(), otherMarks()})
+    for (const std::vector<TMark>& more :
+         {viewMarks(), diagramMarks(), otherMarks(), keyboardMarks(), meaningMarks()})
         marks.insert(marks.end(), more.begin(), more.end());
     for (const TMark& m : marks) {
         const double ratio = m.measured();
@@ -470,6 +743,113 @@ TEST_P(PageMarks, EveryMarkStandsOutFromItsGround) {
         enter(form->fsCHECKER);
         form->grab().save(QString::fromLocal8Bit(shots) + "/checker_fail.png");
     }
+}
+
+// Every stop the Tab key reaches on every page, from the page's tab on:
+// each shows a focus mark of 3:1 (none is a stop that shows nothing).
+TEST_P(PageMarks, EveryTabStopShowsItsFocus) {
+    ASSERT_TRUE(ConnectEveryListed(*form));
+    QApplication::processEvents();
+    for (int i = 0; i < form->pcMain->count(); ++i) {
+        QWidget* sheet = form->pcMain->widget(i);
+        enter(sheet);
+        SCOPED_TRACE(sheet->objectName().toStdString());
+        QTabBar* tabs = form->pcMain->tabBar();
+        tabs->setFocus(Qt::TabFocusReason);
+        std::vector<QWidget*> stops{tabs};
+        for (int step = 0; step < 120; ++step) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(QApplication::focusWidget(), &tab);
+            QApplication::processEvents();
+            QWidget* now = QApplication::focusWidget();
+            if (!now || now == tabs) break;
+            if (std::find(stops.begin(), stops.end(), now) == stops.end()) stops.push_back(now);
+        }
+        EXPECT_GT(stops.size(), 1u);
+        QStringList seen;
+        for (QWidget* stop : stops) {
+            const double ratio = focusMark(stop);
+            seen << QStringLiteral("%1 %2 %3")
+                        .arg(QLatin1String(stop->metaObject()->className()), stop->objectName(),
+                             QString::number(ratio, 'f', 2));
+            EXPECT_GE(ratio, kMarkContrast)
+                << stop->metaObject()->className() << " " << stop->objectName().toStdString()
+                << " (in "
+                << (stop->parentWidget() ? stop->parentWidget()->objectName().toStdString() : "")
+                << "): " << ratio << ":1";
+        }
+        RecordProperty(sheet->objectName().toStdString(),
+                       seen.join(QStringLiteral("; ")).toStdString());
+    }
+}
+
+// A look at the marks, not a check (with LUMORA_SHOTS_DIR set): the view
+// page's tool bar with a checked and a focused button, a focused page tab,
+// the focused data list, the TM-30 page, the log page with its keys.
+TEST_P(PageMarks, LookAtTheMarks) {
+    const QString dir = qEnvironmentVariable("LUMORA_SHOTS_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "LUMORA_SHOTS_DIR not set";
+    ASSERT_TRUE(ConnectEveryListed(*form));
+    QApplication::processEvents();
+    const QString edition = QString::number(GetParam());
+    const auto save = [&](const QString& name) {
+        settle();
+        form->grab().save(dir + "/marks" + edition + "_" + name + ".png");
+    };
+    form->setAttribute(Qt::WA_KeyboardFocusChange);
+    enter(form->fsVIEW);
+    EXPECT_NE(view->CaptureOnce(), nullptr);
+    view->sbtnAuto->setChecked(true);
+    view->sbtnManual->setChecked(false);
+    view->sbtnManual->setFocus(Qt::TabFocusReason);
+    save("view_checked_auto_focused_manual");
+    form->pcMain->tabBar()->setFocus(Qt::TabFocusReason);
+    save("view_focused_tab");
+    view->frmSpData1->dbgTank->setFocus(Qt::TabFocusReason);
+    save("view_focused_data_list");
+    enter(form->fsCHECKER);
+    checker->tbtnChkAuto->setFocus(Qt::TabFocusReason);
+    save("checker_focused_checked_auto");
+    enter(form->fsLOG);
+    log->LogChart()->FreeQuantitySeries();
+    for (int q = 0; q < 5; ++q) {
+        QList<QPointF> rising;
+        for (int record = 1; record <= 20; ++record)
+            rising << QPointF(record, 0.1 * q + 0.02 * record);
+        log->LogChart()->AddQuantitySeries(QStringList{"x", "y", "u'", "v'", "CCT"}[q], q, rising);
+    }
+    while (log->LogChart()->HandOverPoints()) {
+    }
+    log->LogChart()->Redraw();
+    save("log_keys");
+    if (form->fsTM30 && program.Factory.Tm30) {
+        enter(form->fsTM30);
+        rfRgPoint();
+        tm30Arrows();
+        save("tm30");
+    }
+}
+
+// The log's colour keys show the colour their curves are drawn in, and no
+// two of the curves shown together look alike.
+TEST_P(PageMarks, LogKeysShowTheColourOfTheirCurves) {
+    enter(form->fsLOG);
+    TLogtm* chart = log->LogChart();
+    std::vector<std::pair<QString, QColor>> keys;
+    for (int i = 0; i < kLogQuantities; ++i) {
+        const QLineSeries* curve = chart->FindSeries(log->lLogV[i]->text());
+        if (!curve || !curve->isVisible() || !log->spLogV[i]->isVisible()) continue;
+        const QImage key = shot(log->spLogV[i]);
+        const QColor shown = pixel(key, key.width() / 2, key.height() / 2);
+        const QString name = log->lLogV[i]->text();
+        EXPECT_EQ(shown, curve->color()) << name.toStdString();
+        EXPECT_GE(ContrastRatio(shown, Qt::white), kMarkContrast) << name.toStdString();
+        for (const auto& [other, colour] : keys)
+            EXPECT_GE(ColourDifference(shown, colour), kUnlikeColours)
+                << name.toStdString() << " and " << other.toStdString();
+        keys.emplace_back(name, shown);
+    }
+    EXPECT_EQ(keys.size(), 5u);
 }
 
 // Whether a control shows its caption cut with an ellipsis and whole in

@@ -56,6 +56,27 @@ TEST_F(ReportInfo, BindShowsThePathAndTranslatesOnlyTheQrlLabels) {
     EXPECT_EQ(dialog.QRLUser->text(), "TsLabel");
 }
 
+// The field labels follow one rule in every language of the shipped file:
+// none ends in a colon (the file gives "Benutzer :" but "Firma").
+TEST_F(ReportInfo, EveryLabelFollowsOneRuleInEveryLanguage) {
+    IniFile shipped(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
+    TQRItemInfo info = record("/tmp/a", 1);
+    info.LangIni = &shipped;
+    for (const char* code : {"ENG", "CHT", "JPN", "DEU", "ITA", "ESP", "RUS", "FRA"}) {
+        SCOPED_TRACE(code);
+        info.LangCode = QString::fromLatin1(code);
+        dialog.BindInfo(&info);
+        for (const QLabel* l :
+             {dialog.QRLUser, dialog.QRLLit, dialog.QRLCompany, dialog.QRLAdr, dialog.QRLPost,
+              dialog.QRLTestLoc, dialog.QRLPhoneNumber, dialog.QRLMemo}) {
+            const QString text = l->text();
+            EXPECT_FALSE(text.isEmpty()) << l->objectName().toStdString();
+            EXPECT_FALSE(text.endsWith(u':') || text.endsWith(QChar(0xFF1A)) || text.endsWith(u' '))
+                << l->objectName().toStdString() << " [" << text.toStdString() << "]";
+        }
+    }
+}
+
 TEST_F(ReportInfo, OkStoresTheEditsAsTypedAndTheCloseBoxNothing) {
     TQRItemInfo info = record("/tmp/r/first", 1);
     dialog.BindInfo(&info);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <cmath>
@@ -242,6 +243,37 @@ TEST_F(GaiTest, RegionAndPointAsCriAndGai) {
     img = Shown(plot);
     EXPECT_EQ(img.pixelColor(at), QColor(0xFF, 0x80, 0x80));
     frame.ClearGAI();  // nothing left to remove
+}
+
+// At the quick view's size: the label "100" under the plot's right edge and
+// a point at CRI 100 show whole, as much of the point as at CRI 50.
+TEST_F(GaiTest, TheLabel100AndAPointAtCri100ShowWhole) {
+    frame.resize(240, 190);
+    frame.show();
+    const auto pointPixels = [&](float ra) {
+        TItem item = CriItem(ra, 0, 60);
+        frame.ShowGAI(item.get());
+        QApplication::processEvents();
+        const QImage img = frame.grab().toImage();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixelColor(x, y) == QColor(0x80, 0xFF, 0x00)) ++n;
+        return n;
+    };
+    const int whole = pointPixels(50);
+    EXPECT_GT(whole, 40);
+    EXPECT_EQ(pointPixels(100), whole);
+    frame.ClearGAI();
+    QImage drawn(frame.size(), QImage::Format_RGB32);
+    QPainter p(&drawn);
+    TGaiDiagramStyle style = ScreenGaiDiagramStyle();
+    style.Chart.Font = frame.font();
+    style.Chart.TitleFont = frame.font();
+    const TGaiPlot plot = DrawGaiDiagram(p, QRectF(drawn.rect()), std::nullopt, style);
+    const QFontMetricsF fm(frame.font());
+    EXPECT_LE(plot.Plot.right() + fm.horizontalAdvance(QStringLiteral("100")) / 2 + 1,
+              frame.width());
 }
 
 TEST_F(GaiTest, MissingValuesGiveNoPoint) {

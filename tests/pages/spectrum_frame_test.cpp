@@ -165,6 +165,22 @@ TEST_F(FrameTest, MaximumListAndTypedMaxima) {
 
 // FIT over the items, the Peak line with the peak display on, and ABS after
 // a FIT of 35 keeping the Peak line at 35.
+// The scaling buttons show the chart's mode: the list filled again puts the
+// chart in REL, and REL is the button pressed; a frame with no chart yet
+// keeps REL pressed whatever is clicked.
+TEST_F(FrameTest, TheScalingButtonsShowTheChartsMode) {
+    frame.ssbABS->click();
+    ASSERT_EQ(Sptm().Mode, kSptmAbs);
+    frame.FillMaxValueList();
+    EXPECT_EQ(Sptm().Mode, kSptmRel);
+    EXPECT_TRUE(frame.ssbREL->isChecked());
+    EXPECT_FALSE(frame.ssbABS->isChecked());
+    TfrmSptm unbound;
+    unbound.ssbABS->click();
+    EXPECT_TRUE(unbound.ssbREL->isChecked());
+    EXPECT_FALSE(unbound.ssbABS->isChecked());
+}
+
 TEST_F(FrameTest, FitAndThePeakLine) {
     TSPTankItem* a = Add(MakeGaussItem("a", 480, 20, 12));
     TSPTankItem* b = Add(MakeGaussItem("b", 610, 20, 35));
