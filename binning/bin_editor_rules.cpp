@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "app/store/number_check.h"
 #include "app/store/text8_decode.h"
@@ -99,6 +100,14 @@ std::optional<std::u16string> typedEllipseName(const std::u16string& name) {
     const std::optional<std::int64_t> n = WholeNumberText(QString::fromStdU16String(name));
     if (!n || *n < 2700 || *n > 8000) return std::nullopt;
     return QString::number(*n).toStdU16String();
+}
+
+// The notice for an ellipse name typedEllipseName does not take: a whole
+// number outside 2700..8000 is told its range, any other text that it must be
+// a whole number.
+TBinEditNotice ellipseNameRefusal(const std::u16string& name) {
+    const bool whole = WholeNumberText(QString::fromStdU16String(name)).has_value();
+    return {TBinEditNotice::EllipseName, whole ? kEllipseNameOutOfRange : ""};
 }
 
 void readAsTyped(BinCornerTexts& corners, char sep) {
@@ -220,7 +229,7 @@ TBinEditNotice TBinEditorTable::AddEllipse(BinEllipseTexts& edits) {
     if (plain) edits.Name = *plain;
     readAsTyped(edits, DecimalSeparator);
     const int r = CheckEllipseEdits(edits, Ellipses);
-    if (!plain) return {TBinEditNotice::EllipseName, ""};
+    if (!plain) return ellipseNameRefusal(edits.Name);
     if (r != kEllipseEditsGood) return key(ellipseResultKey(r));
     TBinEllipse e;
     SetBinName(e.Name, narrow(edits.Name));
@@ -242,7 +251,7 @@ TBinEditNotice TBinEditorTable::ModifyEllipse(BinEllipseTexts& edits) {
     if (plain && !typedStored) edits.Name = *plain;
     readAsTyped(edits, DecimalSeparator);
     const int r = CheckEllipseEdits(edits, Ellipses);
-    if (!plain) return {TBinEditNotice::EllipseName, ""};
+    if (!plain) return ellipseNameRefusal(typed);
     edits.Name = *plain;
     if (r != kEllipseEditsGood) return key(ellipseResultKey(r));
     // The ellipse of the plain name; one read from a file under a name with
@@ -345,8 +354,13 @@ QString BinEditNoticeText(const TBinEditNotice& notice,
         case TBinEditNotice::Literal:
             return QString::fromLatin1(notice.Text);
         case TBinEditNotice::EllipseName:
-            return messages(QStringLiteral("M_CHK_INPUT_NUMBERS")) + QStringLiteral("(") +
-                   messages(QStringLiteral("lbElpsName.Caption")) + QStringLiteral(" 2700~8000)");
+            // A whole number outside the range is told so, not that it must
+            // be a whole number.
+            return messages(std::string_view(notice.Text) == kEllipseNameOutOfRange
+                                ? QStringLiteral("M_OUT_OF_RANGE")
+                                : QStringLiteral("M_CHK_INPUT_NUMBERS")) +
+                   QStringLiteral("(") + messages(QStringLiteral("lbElpsName.Caption")) +
+                   QStringLiteral(" 2700~8000)");
         case TBinEditNotice::TitleMissing:
             return messages(QStringLiteral("M_CHK_INPUT_TITLE")) + QStringLiteral("(") +
                    messages(QStringLiteral("lbBinEdtTitle.Caption")) + QStringLiteral(")");

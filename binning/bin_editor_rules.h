@@ -25,13 +25,18 @@ inline constexpr int kBinEditTitleLength = 34;
 // Data rows beyond this one cannot be ticked.
 inline constexpr int kBinEditMarkableRows = 30;
 
+// The Text of an EllipseName notice for a whole number outside 2700..8000.
+inline constexpr char kEllipseNameOutOfRange[] = "range";
+
 // The message a handler shows, and whether it changed a list.
 struct TBinEditNotice {
     enum Kind {
         None,          // nothing shown
         Key,           // the text of message key Text
         Literal,       // Text as it stands, in every language
-        EllipseName,   // M_CHK_INPUT_NUMBERS "(" lbElpsName.Caption " 2700~8000)"
+        EllipseName,   // M_CHK_INPUT_NUMBERS "(" lbElpsName.Caption " 2700~8000)"; with
+                       // Text kEllipseNameOutOfRange (a whole number outside the
+                       // range) M_OUT_OF_RANGE in place of M_CHK_INPUT_NUMBERS
         TitleMissing,  // M_CHK_INPUT_TITLE "(" lbBinEdtTitle.Caption ")"
     };
     Kind kind = None;

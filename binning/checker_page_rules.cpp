@@ -1,5 +1,6 @@
 #include "binning/checker_page_rules.h"
 
+#include "app/settings/sp_lang.h"
 #include "dialogs/column_settings.h"
 
 TCheckerPageRules::TCheckerPageRules(TPageMessages messages)
@@ -43,8 +44,11 @@ void TCheckerPageRules::SetLimitCaptions(const QString& minCaption, const QStrin
 
 QString TCheckerPageRules::problemText(const TTermsProblem& problem,
                                        const QString& minNotBelowMax) const {
+    const QString beyond = message("M_OUT_OF_RANGE") + u' ' +
+                           AllowedRangeText(message("M_ALLOWED_RANGE"), QStringLiteral("-3e38"),
+                                            QStringLiteral("3e38"));
     return TermsProblemText(problem, view_.Rows[problem.Row].Name, minCaption_, maxCaption_,
-                            message("M_SET_NOT_A_NUMBER"), minNotBelowMax);
+                            message("M_SET_NOT_A_NUMBER"), minNotBelowMax, beyond);
 }
 
 TCheckerStep TCheckerPageRules::CheckTerms() const {
@@ -59,9 +63,13 @@ TCheckerStep TCheckerPageRules::CheckTerms() const {
 
 TCheckerStep TCheckerPageRules::LeaveLimitBox(TLimitBox box) const {
     const TCheckerRowView& row = view_.Rows[box.Row];
-    if (IsLimitText(box.Max ? row.Max : row.Min)) return {};
+    // A locked box is read-only: nothing typed in it to refuse. Its kept
+    // limit, if unreadable, was named when it was used; holding the focus in
+    // it would keep the click on Term Lock, which unlocks it, from landing.
+    if (view_.Locked || IsLimitText(box.Max ? row.Max : row.Min)) return {};
+    const QString& text = box.Max ? row.Max : row.Min;
     const TTermsProblem problem{box.Max ? TTermsProblem::MaxNotNumber : TTermsProblem::MinNotNumber,
-                                box.Row};
+                                box.Row, LimitBeyondRange(text)};
     return {{TPageNotice::Warning, QString(), problemText(problem, QString())}, box};
 }
 
@@ -149,7 +157,10 @@ TCheckerResult TCheckerPageRules::ResultFile(const QString& memo) const {
     TCheckerResult file;
     for (const TCheckerRowView& row : view_.Rows) {
         if (!row.Ticked) continue;
-        file.Rows.push_back({row.Name, row.Value, row.Min, row.Max, row.Mark == TRowMark::Tick});
+        // Numbers in the one form every system reads ("1200", "0.5"), not as
+        // shown with this system's digit groups and decimal separator.
+        file.Rows.push_back({row.Name, LimitTextForFile(row.Value), LimitTextForFile(row.Min),
+                             LimitTextForFile(row.Max), row.Mark == TRowMark::Tick});
     }
     file.Memo = memo;
     return file;

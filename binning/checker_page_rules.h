@@ -85,8 +85,8 @@ public:
     // The first fault that keeps the terms from being locked or used: its
     // message and the box at fault (no notice: none).
     TCheckerStep CheckTerms() const;
-    // Leaving a limit box: a text that is no number is refused, and the
-    // focus goes back into the box.
+    // Leaving a limit box of unlocked terms: a text that is no number is
+    // refused, and the focus goes back into the box.
     TCheckerStep LeaveLimitBox(TLimitBox box) const;
     // Enter in a limit box: the next one (min, max, next row's min), when
     // it is editable and shown.

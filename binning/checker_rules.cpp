@@ -37,7 +37,7 @@ namespace {
 
 // A limit within what a float holds, typed or kept.
 std::optional<float> fitsLimit(std::optional<double> v) {
-    if (!v || !(std::fabs(*v) <= 3.0e38)) return std::nullopt;
+    if (!v || !(std::fabs(*v) <= kLimitMost)) return std::nullopt;
     return static_cast<float>(*v);
 }
 
@@ -48,6 +48,11 @@ float limitValue(const QString& text) { return typedLimit(text).value_or(0.0f); 
 }  // namespace
 
 bool IsLimitText(const QString& text) { return typedLimit(text).has_value(); }
+
+bool LimitBeyondRange(const QString& text) {
+    const std::optional<double> v = DecimalNumberText(text);
+    return v && !fitsLimit(v);
+}
 
 QString LimitTextFromFile(const QString& text) {
     return IsLimitFileText(text) ? ShownNumberText(text) : text;
@@ -67,8 +72,10 @@ bool RowPasses(const TCheckerRow& row) {
 
 TTermsProblem FirstTermsProblem(const TCheckerRow (&rows)[kCheckerRows]) {
     for (int k = 0; k < kCheckerRows; ++k) {
-        if (!IsLimitText(rows[k].Min)) return {TTermsProblem::MinNotNumber, k};
-        if (!IsLimitText(rows[k].Max)) return {TTermsProblem::MaxNotNumber, k};
+        if (!IsLimitText(rows[k].Min))
+            return {TTermsProblem::MinNotNumber, k, LimitBeyondRange(rows[k].Min)};
+        if (!IsLimitText(rows[k].Max))
+            return {TTermsProblem::MaxNotNumber, k, LimitBeyondRange(rows[k].Max)};
         if (!(limitValue(rows[k].Min) < limitValue(rows[k].Max)))
             return {TTermsProblem::MinNotBelowMax, k};
     }
@@ -77,12 +84,13 @@ TTermsProblem FirstTermsProblem(const TCheckerRow (&rows)[kCheckerRows]) {
 
 QString TermsProblemText(const TTermsProblem& problem, const QString& rowName,
                          const QString& minCaption, const QString& maxCaption,
-                         const QString& notNumber, const QString& minNotBelowMax) {
+                         const QString& notNumber, const QString& minNotBelowMax,
+                         const QString& beyond) {
     // A limit that is not a number: the page's own message, then the box
     // and why.
     const auto notNumberText = [&](const QString& caption) {
         return QLatin1String(kEnglishOnly) + u'\n' + rowName + QStringLiteral(", ") + caption +
-               QStringLiteral(": ") + notNumber;
+               QStringLiteral(": ") + (problem.Beyond && !beyond.isEmpty() ? beyond : notNumber);
     };
     switch (problem.Kind) {
         case TTermsProblem::MinNotNumber:

@@ -42,15 +42,25 @@ struct TTermsProblem {
     enum TKind { None, MinNotNumber, MaxNotNumber, MinNotBelowMax };
     TKind Kind = None;
     int Row = -1;
+    // Min/MaxNotNumber: the limit is a number, only beyond what a limit
+    // holds (LimitBeyondRange).
+    bool Beyond = false;
 };
+// Whether a limit text is a number beyond what a limit holds (its size above
+// kLimitMost, as a 40-digit number).
+bool LimitBeyondRange(const QString& text);
+// The largest size of a limit (what a float carries), as its range is shown.
+inline constexpr double kLimitMost = 3.0e38;
 TTermsProblem FirstTermsProblem(const TCheckerRow (&rows)[kCheckerRows]);
 // The message of a problem, naming its row by the row's quantity name and,
 // for a limit that is not a number, the limit's column caption after the
 // page's "English only": "English only\nCCT, Max: " + notNumber,
-// "CCT: " + minNotBelowMax. Empty for None.
+// "CCT: " + minNotBelowMax; a limit beyond the range gets `beyond` (the
+// range named) in place of notNumber. Empty for None.
 QString TermsProblemText(const TTermsProblem& problem, const QString& rowName,
                          const QString& minCaption, const QString& maxCaption,
-                         const QString& notNumber, const QString& minNotBelowMax);
+                         const QString& notNumber, const QString& minNotBelowMax,
+                         const QString& beyond = QString());
 
 // The value label after a capture: "N/A" when the item's field holds -999,
 // else the value text of the named quantity (no unit); empty without an

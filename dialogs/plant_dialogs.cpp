@@ -149,10 +149,9 @@ void TPPFDSET::ApplyRange(TSPTankItem* item) {
                 : DialogMessage(messages_, QStringLiteral("M_WAVELENGTH_RANGE_ERROR")) + u' ' +
                       AllowedRangeText(DialogMessage(messages_, QStringLiteral("M_ALLOWED_RANGE")),
                                        QString::number(check.First), QString::number(check.Last)));
-        edppfstart->setText(QString::number(check.First));
-        edppfend->setText(QString::number(check.Last));
+        // Nothing stored; the dialog stays open with the typed band for a
+        // correction (the band in force stays).
         RangeChanged = false;
-        done(1);
         return;
     }
     SetBand(check.Start, check.End);

@@ -54,10 +54,10 @@ public:
 
     // Checks the typed band against the item's spectrum; applies it to the
     // item's result and to the program (closing the dialog) or refuses it
-    // with the range allowed, or with "the start must be below the end"
-    // (the edits then show the spectrum's limits, and the dialog closes).
-    // Texts that are no whole numbers are refused with a message and the
-    // dialog stays open. Enter in either edit is OK.
+    // with the range allowed, or with "the start must be below the end";
+    // texts that are no whole numbers are refused with a message. A refused
+    // band changes nothing, and the dialog stays open with the typed texts
+    // for a correction. Enter in either edit is OK.
     void ApplyRange(TSPTankItem* item);
     void btppfrangeokClick() { ApplyRange(TargetItem); }
     void btppfrangerngClick() { done(1); }

@@ -1,6 +1,7 @@
 #include "dialogs/settings_dialog.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -8,6 +9,7 @@
 #include <utility>
 
 #include "app/settings/app_settings.h"
+#include "app/settings/qt_translations.h"
 #include "app/settings/sp_lang.h"
 #include "app/window/message_boxes.h"
 #include "dialogs/form_texts.h"
@@ -294,6 +296,7 @@ void TfmSet::sButton2Click() {
     if (const TSettingsForm* shown = rules_.ShownForm()) showForm(*shown);
     rules_.RestoreShownRecord();
     ApplyLanguage(rules_.Language());
+    InstallQtTranslations(rules_.Language());
     done(QDialog::Rejected);
 }
 
@@ -323,6 +326,8 @@ void TfmSet::SaveSettings() { TSettingsDialogRules::SaveStoredTexts(form().Entry
 void TfmSet::LanguageClick(const QString& code) {
     rules_.SelectLanguage(code);
     ApplyLanguage(code);
+    // A message box shown from now on has its buttons in the language picked.
+    InstallQtTranslations(code);
 }
 
 QString TfmSet::fieldCaption(const QString& field) const {
@@ -350,3 +355,11 @@ void TfmSet::sButton1Click() {
 
 // The close box ends the run as OK does, without taking the edits.
 void TfmSet::reject() { done(QDialog::Accepted); }
+
+void TfmSet::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        sButton2Click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

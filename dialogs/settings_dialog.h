@@ -19,6 +19,7 @@
 
 class QAbstractButton;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -91,6 +92,8 @@ public:
 
 protected:
     void reject() override;
+    // Escape is Cancel (the close box ends the run as OK does).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The panels of the form, built in this order.

@@ -1,5 +1,6 @@
 #include "dialogs/settings_dialog_rules.h"
 
+#include <QRegularExpression>
 #include <cmath>
 
 #include "app/settings/app_log.h"
@@ -21,7 +22,19 @@ const QString kAvgDefault = QStringLiteral("1");
 constexpr double kSyncFrequencyLeast = kEngMinSyncFrequency;
 constexpr double kSyncFrequencyMost = kEngMaxSyncFrequency;
 
+// The mark written with the values kept in the one kept form.
+const QString kNumberFormKey = QStringLiteral("NUMBER_FORM");
+const QString kNumberForm = QStringLiteral("1");
+
 }  // namespace
+
+bool TypedTextReadsTwoWays(const QString& text) {
+    // One '.' or ',' with three digits after it and one to three before:
+    // digit groups on some systems, a decimal point on others ("1.000" is
+    // 1000 on a German system and 1 on an English one).
+    static const QRegularExpression kTwoWays(QStringLiteral("^[+-]?[1-9][0-9]{0,2}[.,][0-9]{3}$"));
+    return kTwoWays.match(text.trimmed()).hasMatch();
+}
 
 std::optional<TSettingsValues> ParseSettingsEntry(const TSettingsEntry& entry, QString* badField,
                                                   bool* notNumber, bool* notWhole) {
@@ -47,12 +60,14 @@ std::optional<TSettingsValues> ParseSettingsEntry(const TSettingsEntry& entry, Q
         return true;
     };
     constexpr std::int64_t kIntMax = 2147483647;
-    if (!whole(entry.Averaging, 1, kIntMax, v.Averaging, "Averaging")) return std::nullopt;
+    if (!whole(entry.Averaging, 1, kMaxAveraging, v.Averaging, "Averaging")) return std::nullopt;
     const std::optional<double> frequency = DecimalNumberText(entry.Frequency);
     if (!frequency) return refuse("Frequency", true);
     // The engine times its frames to whole periods of the light from 1 to
     // 10000 Hz (beyond, it refuses every capture in sync mode).
-    if (std::trunc(*frequency) < kSyncFrequencyLeast || std::trunc(*frequency) > kSyncFrequencyMost)
+    // 10000.9 is beyond the range too: the range is checked before the
+    // fraction is dropped.
+    if (*frequency < kSyncFrequencyLeast || *frequency > kSyncFrequencyMost)
         return refuse("Frequency", false);
     v.Frequency = static_cast<std::int32_t>(std::trunc(*frequency));
     if (!whole(entry.MaxTime, 1, kMaxSyncTimeMs, v.MaxTime, "MaxTime")) return std::nullopt;
@@ -72,6 +87,7 @@ std::optional<TSettingsValues> ParseSettingsEntry(const TSettingsEntry& entry, Q
 std::pair<QString, QString> SettingsFieldRange(const QString& field) {
     const QString intMax = QString::number(2147483647);
     if (field == u"MaxTime") return {QStringLiteral("1"), QString::number(kMaxSyncTimeMs)};
+    if (field == u"Averaging") return {QStringLiteral("1"), QString::number(kMaxAveraging)};
     if (field == u"Frequency")
         return {QString::number(kSyncFrequencyLeast), QString::number(kSyncFrequencyMost)};
     if (field == u"PrescanTime" || field == u"PrescanLevel")
@@ -138,14 +154,19 @@ std::optional<TSettingsRefusal> TSettingsDialogRules::Accept(const TSettingsForm
     return std::nullopt;
 }
 
-bool TSettingsDialogRules::StoredTextUsable(const QString& field, const QString& text) {
+bool TSettingsDialogRules::StoredTextUsable(const QString& field, const QString& text,
+                                            bool* outOfRange) {
     TSettingsEntry entry{QStringLiteral("1"), QStringLiteral("60"), QStringLiteral("500"),
                          QStringLiteral("1"), QStringLiteral("1"),  QStringLiteral("0"),
                          QStringLiteral("0")};
     if (field == u"Frequency") entry.Frequency = text;
     if (field == u"MaxTime") entry.MaxTime = text;
     if (field == u"Averaging") entry.Averaging = text;
-    return ParseSettingsEntry(entry, nullptr, nullptr).has_value();
+    bool notNumber = false;
+    bool notWhole = false;
+    const bool usable = ParseSettingsEntry(entry, nullptr, &notNumber, &notWhole).has_value();
+    if (outOfRange) *outOfRange = !usable && !notNumber && !notWhole;
+    return usable;
 }
 
 QList<TSettingsDialogRules::TUnreadSetting> TSettingsDialogRules::LoadStoredTexts(
@@ -154,6 +175,9 @@ QList<TSettingsDialogRules::TUnreadSetting> TSettingsDialogRules::LoadStoredText
     const QString path = SettingsFilePath();
     if (path.isEmpty()) return unread;
     const IniFile file(path);
+    // This version marks the values it keeps in the one kept form; an
+    // earlier version kept each as it was typed.
+    const bool keptForm = file.readString(kSetting, kNumberFormKey, QString()) == kNumberForm;
     auto load = [&](QString& out, const char* key, const QString& fallback, const char* field) {
         const QString name = QString::fromLatin1(key);
         if (!file.valueExists(kSetting, name)) {
@@ -161,16 +185,22 @@ QList<TSettingsDialogRules::TUnreadSetting> TSettingsDialogRules::LoadStoredText
             return;
         }
         const QString text = file.readString(kSetting, name, fallback);
-        // The kept form first; then a text kept as it was typed on this system.
-        const QString kept = KeptNumberValue(text) ? text : KeptNumberText(text);
+        const QString kept =
+            keptForm ? (KeptNumberValue(text) ? text : QString()) : KeptNumberText(text);
         const QString shown = kept.isEmpty() ? QString() : ShownNumberText(kept);
-        if (!shown.isEmpty() && StoredTextUsable(QString::fromLatin1(field), shown)) {
+        bool outOfRange = false;
+        if (!shown.isEmpty() && StoredTextUsable(QString::fromLatin1(field), shown, &outOfRange)) {
             out = shown;
+            if (!keptForm && TypedTextReadsTwoWays(text)) {
+                LogWarning("settings", QStringLiteral("SETTING %1=\"%2\" reads two ways; %3 taken")
+                                           .arg(name, text, shown));
+                unread.append({name, QString::fromLatin1(field), text, shown, true});
+            }
             return;
         }
         LogWarning("settings", QStringLiteral("SETTING %1=\"%2\" is not usable; \"%3\" shown")
                                    .arg(name, text, fallback));
-        unread.append({name, QString::fromLatin1(field), text, fallback});
+        unread.append({name, QString::fromLatin1(field), text, fallback, false, outOfRange});
         out = fallback;
     };
     load(entry.Frequency, "FREQ", kFreqDefault, "Frequency");
@@ -195,13 +225,21 @@ void TSettingsDialogRules::SaveStoredTexts(const TSettingsEntry& entry) {
         }
         ok = file.writeString(kSetting, QString::fromLatin1(key), kept) && ok;
     }
+    ok = file.writeString(kSetting, kNumberFormKey, kNumberForm) && ok;
     if (!ok) LogWarning("settings", QStringLiteral("SETTING not written to %1").arg(path));
 }
 
 QString TSettingsDialogRules::UnreadSettingText(
     const TUnreadSetting& unread, const QString& caption,
     const std::function<QString(const QString& key)>& message) {
-    QString format = message(QStringLiteral("M_SET_KEPT_NOT_READ"));
+    QString format = message(unread.TwoWays      ? QStringLiteral("M_SET_KEPT_TWO_WAYS")
+                             : unread.OutOfRange ? QStringLiteral("M_SET_KEPT_OUT_OF_RANGE")
+                                                 : QStringLiteral("M_SET_KEPT_NOT_READ"));
     if (!format.contains(QLatin1String("%3"))) format = QStringLiteral("%1: \"%2\" -> %3");
-    return format.arg(caption, unread.Text, unread.Shown);
+    QString text = format.arg(caption, unread.Text, unread.Shown);
+    if (unread.OutOfRange) {
+        const auto [least, most] = SettingsFieldRange(unread.Field);
+        text += u' ' + AllowedRangeText(message(QStringLiteral("M_ALLOWED_RANGE")), least, most);
+    }
+    return text;
 }

@@ -28,7 +28,7 @@ struct TSettingsValues {
     float PrescanLevel = 0;
 };
 // The values, or the name of the first field that is not a number or out of
-// range (averaging >= 1, frequency 1..10000 Hz, maximum time 1..2147483 ms, cycles
+// range (averaging 1..kMaxAveraging, frequency 1..10000 Hz, maximum time 1..2147483 ms, cycles
 // and least samples >= 1, prescan values >= 0): ("Averaging", "Frequency", "MaxTime", "Cycles",
 // "LeastSamples", "PrescanTime", "PrescanLevel") in `badField` with `notNumber` telling why;
 // `notWhole` tells a decimal number ("1,5") in a field of whole numbers.
@@ -39,6 +39,11 @@ std::optional<TSettingsValues> ParseSettingsEntry(const TSettingsEntry& entry, Q
 std::pair<QString, QString> SettingsFieldRange(const QString& field);
 // Largest maximum time in ms whose microseconds still fit 32 bits.
 inline constexpr std::int32_t kMaxSyncTimeMs = 2147483;
+
+// Whether a text an earlier version kept as it was typed reads as one
+// number on some systems and as another on others: one '.' or ',' with
+// three digits after it ("1.000", "10,000").
+bool TypedTextReadsTwoWays(const QString& text);
 
 // The dialog's form: the seven edits and the switches and radio buttons.
 struct TSettingsForm {
@@ -96,16 +101,24 @@ public:
     // and the text the edit shows instead (the default).
     struct TUnreadSetting {
         QString Key, Field, Text, Shown;
+        // Read and used (Shown), but another system reads it as another
+        // number (TypedTextReadsTwoWays).
+        bool TwoWays = false;
+        // A number outside the field's range (named with the range).
+        bool OutOfRange = false;
     };
     // The warning naming an unread value: the field's caption and the texts
-    // filled into "M_SET_KEPT_NOT_READ" (`message` gives a key's text).
+    // filled into "M_SET_KEPT_NOT_READ" ("M_SET_KEPT_TWO_WAYS" for a value
+    // that reads two ways; `message` gives a key's text).
     static QString UnreadSettingText(const TUnreadSetting& unread, const QString& caption,
                                      const std::function<QString(const QString& key)>& message);
     // The three values "SETTING" keeps (FREQ, MAX_TIME, AVG_TIMES) read into
     // the entry from the settings file, each shown in the system's form
     // (ShownNumberText). A value is kept as a number in one form
-    // (KeptNumberText); a text an earlier version kept as it was typed is
-    // read as a typed number. A value that OK would refuse leaves the
+    // (KeptNumberText), marked so in the file (NUMBER_FORM=1); without the
+    // mark, a text an earlier version kept as it was typed is read as a
+    // typed number on this system, and one that reads two ways is returned
+    // too, for the dialog to name. A value that OK would refuse leaves the
     // default in its edit and is returned, for the dialog to name to the
     // user. Nothing happens without a settings folder.
     static QList<TUnreadSetting> LoadStoredTexts(TSettingsEntry& entry);
@@ -114,7 +127,9 @@ public:
     // failure is logged.
     static void SaveStoredTexts(const TSettingsEntry& entry);
     // Whether OK takes `text` in `field` ("Frequency", "MaxTime", "Averaging").
-    static bool StoredTextUsable(const QString& field, const QString& text);
+    // `outOfRange`, when given, tells a number OK refuses for its range.
+    static bool StoredTextUsable(const QString& field, const QString& text,
+                                 bool* outOfRange = nullptr);
 
 private:
     TAppSettings* settings_;

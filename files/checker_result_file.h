@@ -12,8 +12,8 @@
 
 struct TCheckerResultRow {
     QString Name;   // the quantity as shown ("CCT", "LUX")
-    QString Value;  // the value label as shown ("5234K", "N/A")
-    QString Min;    // the limit texts as typed
+    QString Value;  // the value label ("5234K", "N/A"), a number in the kept form
+    QString Min;    // the limits in the kept form ("1200", "0.5"; KeptNumberText)
     QString Max;
     bool Pass = false;  // the row's mark shows the tick
     bool operator==(const TCheckerResultRow&) const = default;

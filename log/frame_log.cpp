@@ -822,6 +822,10 @@ void TframeLog::showSchedule() {
     showBox(schedule.TotalValue, cbLogTotalValue);
     showBox(schedule.TotalUnit, cbLogTotalUnit);
     showBox(schedule.Count, cbCount);
+    // The boxes show the schedule the rules hold, which a run uses: also a
+    // typed text they took, which the box shows unchanged.
+    for (QComboBox* box : {cbLogInterval, cbLogunit, cbLogTotalValue, cbLogTotalUnit, cbCount})
+        KeepShownText(box);
     mirroring_ = false;
     if (!handingOver_) rules_.ScheduleShown(readScheduleBoxes());
     applyView();

@@ -1,6 +1,7 @@
 #include "log/log_view_rules.h"
 
 #include <QLocale>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -135,9 +136,13 @@ std::optional<double> LogTypedYValue(const QString& text) {
 double LogYChoice(const QString& text) { return LogTypedYValue(text).value_or(1.0); }
 
 QString LogYText(double value) {
-    QLocale system;
-    system.setNumberOptions(QLocale::OmitGroupSeparator);
-    return system.toString(value, 'g', 15);
+    // The shortest digits that read back as the value, without an exponent,
+    // in the form the box reads (ShownNumberText).
+    char digits[400];
+    const auto [end, ec] =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+    if (ec != std::errc()) return QString();
+    return ShownNumberText(QString::fromLatin1(digits, static_cast<qsizetype>(end - digits)));
 }
 
 int LogXWindowChoice(const QString& text) {

@@ -75,7 +75,8 @@ std::optional<double> LogTypedYValue(const QString& text);
 // The value a Y box's text stands for after its list closed; 1 when it is
 // no number.
 double LogYChoice(const QString& text);
-// A Y limit written back into its box, in the system's number format.
+// A Y limit written back into its box, in the system's number format
+// without an exponent (as the box reads it back: "0,00001", "10.000.000").
 QString LogYText(double value);
 
 // The record window a box text stands for after its list closed; 1 when it

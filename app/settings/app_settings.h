@@ -4,6 +4,10 @@
 #include <QString>
 #include <cstdint>
 
+// The most frames a capture averages: 50 frames of the longest exposure the
+// Setting dialog's users take (1 s) fit the 60 s a capture is waited for.
+inline constexpr std::int32_t kMaxAveraging = 50;
+
 struct TAppSettings {
     QString Language;
     std::uint8_t PassSound = 0;

@@ -571,8 +571,11 @@ void TForm1::miSetGainClick() {
         MessageBoxes().ShowWarning(QStringLiteral("Please update your firmware."));
         return;
     }
-    const QString text = MessageBoxes().AskText(QStringLiteral("Set SPD gain"),
-                                                QStringLiteral("SPD gain"), QString());
+    const std::optional<QString> answer = MessageBoxes().AskText(
+        QStringLiteral("Set SPD gain"), QStringLiteral("SPD gain"), QString());
+    // Cancel, Escape or the box closed: nothing changes, nothing is said.
+    if (!answer) return;
+    const QString& text = *answer;
     if (text == u"grid show") gbMatrix->setVisible(true);
     if (text == u"grid close") gbMatrix->setVisible(false);
     // A gain the computation cannot carry (readings that overflow, or no

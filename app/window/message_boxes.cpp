@@ -110,12 +110,13 @@ public:
         box->exec();
         return static_cast<int>(buttons.indexOf(box->clickedButton()));
     }
-    QString AskText(const QString& caption, const QString& prompt,
-                    const QString& initial) override {
+    std::optional<QString> AskText(const QString& caption, const QString& prompt,
+                                   const QString& initial) override {
         bool ok = false;
         const QString text = QInputDialog::getText(QApplication::activeWindow(), caption, prompt,
                                                    QLineEdit::Normal, initial, &ok);
-        return ok ? text : QString();
+        if (!ok) return std::nullopt;
+        return text;
     }
 };
 QtMessageBoxes gQtBoxes;
@@ -148,8 +149,8 @@ public:
         const TOpen open;
         return installed().AskChoice(title, text, choices);
     }
-    QString AskText(const QString& caption, const QString& prompt,
-                    const QString& initial) override {
+    std::optional<QString> AskText(const QString& caption, const QString& prompt,
+                                   const QString& initial) override {
         const TOpen open;
         return installed().AskText(caption, prompt, initial);
     }

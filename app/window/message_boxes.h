@@ -54,13 +54,15 @@ public:
         (void)choices;
         return AskOkCancel(title, text) == Ok ? 0 : -1;
     }
-    // An input box; the typed text, or an empty text when cancelled.
-    // Boxes that answer no input (the default) give an empty text.
-    virtual QString AskText(const QString& caption, const QString& prompt, const QString& initial) {
+    // An input box; the typed text (OK), or none when cancelled (Cancel,
+    // Escape, the box closed). Boxes that answer no input (the default) are
+    // cancelled.
+    virtual std::optional<QString> AskText(const QString& caption, const QString& prompt,
+                                           const QString& initial) {
         (void)caption;
         (void)prompt;
         (void)initial;
-        return QString();
+        return std::nullopt;
     }
 };
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -255,9 +256,16 @@ void TWaitDialog::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
 }
 
+void TWaitDialog::pressCancel() {
+    // Escape and the window's close are the Cancel of a wait that has one.
+    if (!btnCancel->isVisible() || !btnCancel->isEnabled()) return;
+    if (QPushButton* cancel = btnCancel->button(QDialogButtonBox::Cancel)) cancel->click();
+}
+
 void TWaitDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
-        event->ignore();
+        pressCancel();
+        event->accept();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -265,6 +273,7 @@ void TWaitDialog::keyPressEvent(QKeyEvent* event) {
 
 void TWaitDialog::closeEvent(QCloseEvent* event) {
     if (event->spontaneous() && WindowThreadWaiting()) {
+        pressCancel();
         event->ignore();
         return;
     }

@@ -67,8 +67,9 @@ struct TWindowSteps {
 int RunStepsOffWindowThread(const TWindowSteps& steps, TWaitDialog* progress);
 
 // The progress window of a wait: a text, a bar (busy, or a percentage) and
-// one line per instrument with its state. It has no close button and
-// Escape does not close it: it goes when the wait is over. The busy bar
+// one line per instrument with its state. Neither its close button nor
+// Escape closes it: it goes when the wait is over; once it shows a Cancel
+// (ShowCancel), both press the Cancel. The busy bar
 // moves a step every kBusyStepMs: the style's own busy animation repaints
 // some sixty times a second, which would keep the window thread busy for
 // the whole of a wait.
@@ -101,6 +102,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void pressCancel();
+
     QTimer* busyStep_;
     bool busy_ = false;
     bool cancelAsked_ = false;

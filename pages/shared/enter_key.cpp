@@ -73,6 +73,9 @@ protected:
                 // text (TakeTypedText): what is still typed once the press
                 // is released goes back.
                 qApp->installEventFilter(this);
+            } else if (leftByKeyboard(reason) && box_->isVisible() &&
+                       box_->currentText() != inForce_) {
+                enterTyped();
             } else {
                 putBack();
             }
@@ -81,6 +84,24 @@ protected:
     }
 
 private:
+    // Tab, Shift+Tab or a shortcut moved the focus on. A box hidden with
+    // its page hands the focus on too: its typed text goes back.
+    static bool leftByKeyboard(Qt::FocusReason reason) {
+        return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+               reason == Qt::ShortcutFocusReason;
+    }
+
+    // The typed text taken or refused as an Enter in the box takes it: the
+    // Enter goes through the box's own watchers (the page's), and what the
+    // box shows once they have run is in force.
+    void enterTyped() {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(box_, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(box_, &release);
+        inForce_ = box_->currentText();
+    }
+
     // The text in force over a text typed and not entered.
     void putBack() {
         if (box_->currentText() == inForce_) return;
@@ -124,6 +145,10 @@ QString TextInForce(const QComboBox* box) {
 bool HoldsTypedText(const QComboBox* box) {
     // A disabled box (automatic exposure) is not in use.
     return box->isEditable() && box->isEnabled() && box->currentText() != TextInForce(box);
+}
+
+void KeepShownText(QComboBox* box) {
+    if (TTextInForce* kept = textInForce(box)) kept->TakeShown();
 }
 
 bool TakeTypedText(QComboBox* box, const std::function<bool()>& enter) {

@@ -21,14 +21,21 @@ bool IsEnterPress(const QEvent* event);
 // the value in force: each text the program puts in it (an entry chosen or
 // selected, a text set), and the text it shows once an Enter has been
 // handled (the page took the typed text, or put the value in force back).
-// Leaving the box by Tab or a click puts that text back over a text typed
-// and not entered, so that what the box shows is what is in force; after a
-// click, once the press is released, so that a button that uses the box
-// takes the typed text first (TakeTypedText).
+// Leaving the box by the keyboard (Tab, Shift+Tab, a shortcut) takes a text
+// typed and not entered or refuses it, as Enter does. Leaving it by a click
+// puts the text in force back over a text typed and not entered, so that
+// what the box shows is what is in force; once the press is released, so
+// that a button that uses the box takes the typed text first
+// (TakeTypedText). A box hidden with its page puts its text in force back.
 void MakeTypedNumberBox(QComboBox* box);
 // The text of the value in force of a typed number box (empty before the
 // program has put any text in it).
 QString TextInForce(const QComboBox* box);
+
+// What the box shows is in force: the page has taken its text (a text the
+// page shows that equals the typed one changes nothing in the box, so the
+// box cannot tell by itself).
+void KeepShownText(QComboBox* box);
 
 // Whether the box holds a text typed and not entered (it differs from the
 // text in force).

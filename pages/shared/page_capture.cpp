@@ -1,5 +1,6 @@
 #include "pages/shared/page_capture.h"
 
+#include <QApplication>
 #include <QMetaObject>
 #include <QObject>
 #include <exception>
@@ -16,6 +17,7 @@
 #include "app/window/message_boxes.h"
 #include "app/window/window_wait.h"
 #include "colour/records.h"
+#include "device/capture_stop.h"
 #include "device/device.h"
 #include "device/device_api.h"
 #include "pages/shared/exposure_range.h"
@@ -100,7 +102,35 @@ TMeasureResult* CapturePageResult(const TPageCaptureRequest& request, bool illum
     TMeasureResult* result = SpcNewResult();
     if (!result) return nullptr;
     TCaptureRefusal refusal = TCaptureRefusal::None;
-    if (!MeasurePageRequest(request, result, &refusal)) {
+    bool measured = false;
+    bool cancelled = false;
+    {
+        // Off the window thread, with a wait that shows after a moment: a
+        // Cancel (Escape, the wait window's close) or the program's end stops
+        // the instrument's work at its next frame.
+        TWaitDialog wait(QApplication::activeWindow());
+        wait.setWindowTitle(message(QStringLiteral("M_FORM_PROCESS")));
+        wait.SetText(message(QStringLiteral("M_WAIT_CAPTURE")));
+        wait.SetLines(
+            {message(QStringLiteral("M_WAIT_NO_ANSWER")).arg(QString::fromLatin1(device.Serial))});
+        wait.ShowCancel();
+        TCaptureStop stop(&ProgramEnding());
+        RunOffWindowThread(
+            [&] {
+                const TCaptureStopScope stopScope(&stop);
+                measured = MeasurePageRequest(request, result, &refusal);
+            },
+            {.Progress = &wait, .ShowAfterMs = kWaitShowAfterMs, .Tick = [&] {
+                 if (wait.CancelAsked()) stop.Request();
+             }});
+        cancelled = wait.CancelAsked();
+    }
+    if (!measured && (cancelled || ProgramEnding().load())) {
+        // Stopped by the user or the program's end: nothing to tell.
+        SpcFreeResult(result);
+        return nullptr;
+    }
+    if (!measured) {
         SpcFreeResult(result);
         const QString serial = QString::fromLatin1(device.Serial);
         LogWarning(module, QStringLiteral("capture of %1 failed").arg(serial));

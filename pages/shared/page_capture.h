@@ -73,9 +73,11 @@ QString CaptureRefusalText(TCaptureRefusal refusal, const QString& serial,
                            const std::function<QString(const QString&)>& message);
 
 // Checks that an instrument is there and that a typed exposure fits it (in
-// the instrument's own unit: lux with illuminance), then measures. On any
-// failure the page's message is shown and null is returned: nothing is kept
-// and nothing beeps.
+// the instrument's own unit: lux with illuminance), then measures off the
+// window thread, under a wait whose Cancel (Escape, its close) stops the
+// instrument's work at its next frame. On any failure the page's message is
+// shown and null is returned: nothing is kept and nothing beeps (a Cancel
+// says nothing).
 TMeasureResult* CapturePageResult(const TPageCaptureRequest& request, bool illuminance,
                                   const char* module,
                                   const std::function<QString(const QString&)>& message);

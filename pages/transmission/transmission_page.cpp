@@ -236,8 +236,16 @@ void TfrTransm::connectHandlers() {
     // value or refuses it (the value in force shown again).
     connect(edtCenter, &QLineEdit::editingFinished, this,
             guarded([this] { tbtnCenterSureClick(); }));
-    for (QLineEdit* edit : {edtwave_start, edtwave_end})
-        connect(edit, &QLineEdit::editingFinished, this, guarded([this] { tbtnRangeSureClick(); }));
+    // The start and end are one pair: Enter in either applies both, and so
+    // does leaving them, but not moving from one to the other, so that a pair
+    // OK refuses changes nothing.
+    for (QLineEdit* edit : {edtwave_start, edtwave_end}) {
+        connect(edit, &QLineEdit::returnPressed, this, guarded([this] { tbtnRangeSureClick(); }));
+        connect(edit, &QLineEdit::editingFinished, this, guarded([this] {
+                    if (!edtwave_start->hasFocus() && !edtwave_end->hasFocus())
+                        tbtnRangeSureClick();
+                }));
+    }
     connect(cbwid, &QComboBox::activated, this, guarded([this] { cbwidCloseUp(); }));
     connect(tbtnTranSave, &QToolButton::clicked, this, guarded([this] { tbtnTranSaveClick(); }));
     connect(ssb_clear, &QToolButton::clicked, this, guarded([this] { ssb_clearClick(); }));

@@ -300,6 +300,7 @@ private:
     TCaptureScheduler* scheduler_ = nullptr;
     std::unique_ptr<TPageScheduler> pageScheduler_;
     std::array<std::uint8_t, kCaptureMaxDevices> captureFlags_{};
+    bool captureCancelled_ = false;  // the last capture's wait was cancelled
     // An instrument the engine refused in sync mode, with its result byte.
     struct TRefusedInstrument {
         std::uint8_t ResultByte = 0;

@@ -190,8 +190,9 @@ TSPTankItem* TfrmView::captureAll(bool runStart) {
         told = failures;
     if (!failures.Empty()) {
         LogWarning(kModule, QStringLiteral("capture failed: %1").arg(failures.LogText()));
-        // A capture the program's end cut short ends as a Stop: no box.
-        if (!told.Empty() && !ProgramEnding().load())
+        // A capture the program's end or a Cancel cut short ends as a
+        // Stop: no box.
+        if (!told.Empty() && !ProgramEnding().load() && !captureCancelled_)
             MessageBoxes().ShowError(told.Text([this](const char* key) { return message(key); }));
     }
     return last;
@@ -239,16 +240,24 @@ void TfrmView::MeasureOffWindowThread(const std::vector<TMeasureResult*>& result
                          .arg(serials[i]);
         wait.SetLines(lines);
     };
-    showState();
+    // Cancel (Escape, the wait window's close) or the program's end stops
+    // the instruments' work at its next frame.
+    wait.ShowCancel();
+    std::atomic<bool> stop{false};
+    const auto tick = [&] {
+        showState();
+        if (wait.CancelAsked() || ProgramEnding().load()) stop.store(true);
+    };
     const int autoExposure = capture_.Automatic() ? 1 : 0;
     const int waitMs = services_.CaptureWaitMs;
     RunOffWindowThread(
-        [&job, &results, count, autoExposure, exposure, averaging, waitMs] {
+        [&job, &results, &stop, count, autoExposure, exposure, averaging, waitMs] {
             MeasureDevicesSync(job.Indexes.data(), job.Flags.data(), results.data(), count,
                                autoExposure, exposure, averaging, waitMs, nullptr,
-                               job.Answered.data(), &ProgramEnding());
+                               job.Answered.data(), &stop);
         },
-        {.Progress = &wait, .ShowAfterMs = kWaitShowAfterMs, .Tick = showState});
+        {.Progress = &wait, .ShowAfterMs = kWaitShowAfterMs, .Tick = tick});
+    captureCancelled_ = wait.CancelAsked();
     captureFlags_ = job.Flags;
 }
 
@@ -271,17 +280,26 @@ void TfrmView::AveragedCapture() {
         wait.setWindowTitle(message("M_FORM_PROCESS"));
         wait.SetText(message("M_WAIT_CAPTURE"));
         wait.SetLines({message("M_WAIT_NO_ANSWER").arg(QString::fromLatin1(device.Serial))});
+        // Cancel (Escape, the wait window's close) or the program's end
+        // stops the captures at the next frame.
+        wait.ShowCancel();
+        TCaptureStop stop(&ProgramEnding());
         RunOffWindowThread(
-            [&measured, &refusal, serial = device.Serial, result, autoExposure, exposure, n] {
-                // The program's end stops the captures at the next frame.
-                TCaptureStop stop(&ProgramEnding());
+            [&measured, &refusal, &stop, serial = device.Serial, result, autoExposure, exposure,
+             n] {
                 const TCaptureStopScope stopScope(&stop);
                 // Held for the captures; an instrument that has gone fails them.
                 const TDeviceGuard held = DevHoldBySerial(serial.constData());
                 measured = held &&
                            MeasureAveraged(held.get(), result, autoExposure, exposure, n, &refusal);
             },
-            {.Progress = &wait, .ShowAfterMs = kWaitShowAfterMs});
+            {.Progress = &wait, .ShowAfterMs = kWaitShowAfterMs, .Tick = [&] {
+                 if (wait.CancelAsked()) stop.Request();
+             }});
+        if (!measured && wait.CancelAsked()) {
+            SpcFreeResult(result);
+            return;
+        }
     }
     if (!measured) {
         SpcFreeResult(result);

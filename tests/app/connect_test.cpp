@@ -588,6 +588,21 @@ TEST_F(Connecting, TheGainRefusalIsInTheUsersLanguageAlone) {
     }
 }
 
+// Cancel, Escape or the close box of the gain's input box: nothing changes,
+// nothing is said.
+TEST_F(Connecting, ACancelledGainChangesAndSaysNothing) {
+    auto form = connectedForGain();
+    control.log.clear();
+    folders.boxes.Shown.clear();
+    folders.boxes.Kinds.clear();
+    select(*form, 0);
+    folders.boxes.NextText = std::nullopt;
+    form->miSetGainClick();
+    EXPECT_EQ(folders.boxes.Kinds, QStringList{"input"});
+    EXPECT_TRUE(control.log.isEmpty());
+    EXPECT_FLOAT_EQ(library.Devices[0]->Facts.SpdGain, 1.25f);
+}
+
 TEST_F(Connecting, SpdGainAndMatrix) {
     auto form = connectedForGain();
     control.log.clear();

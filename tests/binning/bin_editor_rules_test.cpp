@@ -193,7 +193,11 @@ TEST(BinEditorRows, AnEllipseNameIsATypedWholeNumberFrom2700To8000) {
         BinEllipseTexts edits{typed, u"0.4476", u"0.4075", u"0.0094", u"0.004", u"53.1"};
         const TBinEditNotice added = table.AddEllipse(edits);
         if (!c.Name) {
-            EXPECT_EQ(added, (TBinEditNotice{TBinEditNotice::EllipseName, ""}));
+            // A whole number outside 2700..8000 is told its range.
+            const bool whole = typed == u"2699" || typed == u"8001" || typed == u"-3000" ||
+                               typed == u"99999999999999999999";
+            EXPECT_EQ(added, (TBinEditNotice{TBinEditNotice::EllipseName,
+                                             whole ? kEllipseNameOutOfRange : ""}));
             EXPECT_TRUE(table.Ellipses.empty());
             continue;
         }

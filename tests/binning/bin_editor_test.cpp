@@ -209,6 +209,8 @@ TEST_F(BinEditor, EllipseMessagePaths) {
     ASSERT_EQ(TakeShown(), QStringList{"M_ELPS_ADD_POINT_SUCCESS"});
     ASSERT_EQ(editor->TakeChangeKind(), 2);
     const QString nameMessage = QStringLiteral("Numbers only(Name : 2700~8000)");
+    // A whole number outside the range is told its range.
+    const QString rangeMessage = QStringLiteral("M_OUT_OF_RANGE(Name : 2700~8000)");
     struct Case {
         bool modify;
         const char* name;
@@ -228,10 +230,10 @@ TEST_F(BinEditor, EllipseMessagePaths) {
         {false, "3500", "0.437", "0.01", "10", "M_ELPS_POINT_MOD_OVERLAP",
          "3500"},  // 3000's centre
         {false, "03500", "0.3", "0.01", "360.5", "M_ELPS_ANGLE_DATA_ERROR", "3500"},
-        {false, "2699", "0.3", "0.01", "10", nameMessage, "2699"},
-        {false, "8001", "0.3", "0.01", "10", nameMessage, "8001"},
+        {false, "2699", "0.3", "0.01", "10", rangeMessage, "2699"},
+        {false, "8001", "0.3", "0.01", "10", rangeMessage, "8001"},
         {false, "3000K", "abc", "0.01", "10", nameMessage, "3000K"},  // the name check comes first
-        {false, "99999999999", "0.3", "0.01", "10", nameMessage, "99999999999"},
+        {false, "99999999999", "0.3", "0.01", "10", rangeMessage, "99999999999"},
         {true, "4000", "0.3", "0.01", "10", "M_ELPS_NAME_NONEXIST_NAME", "4000"},
         {true, "3000", "0.3", "0.01", "400", "M_ELPS_ANGLE_DATA_ERROR", "3000"},
         {true, "3000", "-0.1", "0.01", "10", "M_ELPS_XY_DATA_ERROR", "3000"},
@@ -574,7 +576,7 @@ TEST_F(BinEditor, ShippedLanguageFileCoversTheEditor) {
         return LanguageMessage(&shipped, key, QStringLiteral("ENG"));
     });
     english.ShowPanel(true);
-    english.edtElpsName->setText(QStringLiteral("2600"));
+    english.edtElpsName->setText(QStringLiteral("26x0"));
     english.tbElpsEdtAddClick();
     english.edtTitle->setText(QString());
     english.tbBinEdtCloseClick();

@@ -74,13 +74,22 @@ TEST_F(BandDialog, AcceptedBandsApplyToTheItemAndEveryLaterCapture) {
     EXPECT_TRUE(folders.boxes.Shown.isEmpty());
 }
 
-TEST_F(BandDialog, RefusedBandsKeepTheBandAndShowTheSpectrumLimits) {
+TEST_F(BandDialog, RefusedBandsKeepTheBandAndTheTypedTextsWithTheDialogOpen) {
     dialog.TargetItem = &target.item;
     dialog.RangeChanged = true;
     for (auto [start, end] : {std::pair{"370", "700"}, {"400", "781"}, {"600", "500"}}) {
-        apply(start, end);
-        EXPECT_EQ(dialog.edppfstart->text(), "380") << start << " " << end;
-        EXPECT_EQ(dialog.edppfend->text(), "780");
+        bool openAfter = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            dialog.edppfstart->setText(start);
+            dialog.edppfend->setText(end);
+            dialog.btppfrangeok->click();
+            openAfter = dialog.isVisible();
+            dialog.btppfrangerng->click();
+        });
+        dialog.ShowModal();
+        EXPECT_TRUE(openAfter) << start << " " << end;
+        EXPECT_EQ(dialog.edppfstart->text(), start);
+        EXPECT_EQ(dialog.edppfend->text(), end);
         EXPECT_EQ(TPPFDSET::Band(), (TPfdBand{380, 780}));
         EXPECT_FALSE(dialog.RangeChanged);
         EXPECT_EQ(target.item.Result->PfdCustomStart, 0);

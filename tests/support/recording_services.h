@@ -36,7 +36,8 @@ public:
              u']');
         return Choices.isEmpty() ? NextChoice : Choices.takeFirst();
     }
-    QString AskText(const QString& caption, const QString& prompt, const QString&) override {
+    std::optional<QString> AskText(const QString& caption, const QString& prompt,
+                                   const QString&) override {
         Shown << caption + QStringLiteral(": ") + prompt;
         Kinds << QStringLiteral("input");
         return NextText;
@@ -46,7 +47,7 @@ public:
     Answer NextAnswer = Ok;
     QList<int> Choices;
     int NextChoice = 0;
-    QString NextText;
+    std::optional<QString> NextText = QString();  // none: the box is cancelled
     // Runs while a box is "open" (a test runs the event loop in it, as a
     // modal box does).
     std::function<void(const QString& text)> WhileOpen;
