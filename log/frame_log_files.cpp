@@ -53,6 +53,7 @@ struct TLoadedLog {
     int Code = kLogReadNoFile;
     TLineRefusal Refusal;  // why a row was refused
     std::vector<QList<QPointF>> Points;
+    TLogPageRules::TLoadedTimes Times;  // of the rows read
 };
 
 // The progress bar follows the load this often.
@@ -60,6 +61,14 @@ constexpr int kLoadProgressMs = 30;
 // The window handles its events at least this often while the chart's
 // lines take their points.
 constexpr int kHandOverSliceMs = 8;
+
+// The time texts of the samples.
+QStringList SampleTimesOf(const TLogTankItems& items) {
+    QStringList times;
+    times.reserve(static_cast<qsizetype>(items.size()));
+    for (const auto& item : items) times << FieldText(item->Time);
+    return times;
+}
 
 // Reads the log file and makes the chart's points of the columns read
 // (none without a settings folder: the chart keeps its series), telling
@@ -73,6 +82,7 @@ void LoadLogOffWindow(const QString& path, const TLogQuantityNames& columns, TLo
             return true;
         },
         &loaded.Refusal);
+    loaded.Times = TLogPageRules::LoadedTimesOf(SampleTimesOf(loaded.Items));
     if ((loaded.Code != kLogReadDone && loaded.Code != kLogReadLastRowCut) ||
         columns.State == TLogQuantityNames::NoFolder)
         return;
@@ -194,7 +204,8 @@ void TframeLog::tbtnLoadLogClick() {
     // A table without rows loads nothing: the page stays as it was.
     const bool read = TLogTankQMgr::Loaded(code, rows);
     // The points belong to the rows at their places in an empty list.
-    if (!logList_.Items.empty()) loaded.Points.clear();
+    const bool adoptedAlone = logList_.Items.empty();
+    if (!adoptedAlone) loaded.Points.clear();
     logList_.Adopt(loaded.Items);
     if (read) {
         logChart_->SetXMax(static_cast<int>(logList_.Items.size()));
@@ -202,10 +213,10 @@ void TframeLog::tbtnLoadLogClick() {
         ShowCheckedSeries(sModeSwitch->isChecked());
         if (srbFIT->isChecked()) logChart_->SetYAutomatic();
         HandOverChartPoints(true);
-        QStringList times;
-        times.reserve(static_cast<qsizetype>(logList_.Items.size()));
-        for (const auto& item : logList_.Items) times << FieldText(item->Time);
-        rules_.LogLoaded(times);
+        // The times of the rows read, unless the list held samples before.
+        rules_.LogLoaded(adoptedAlone
+                             ? loaded.Times
+                             : TLogPageRules::LoadedTimesOf(SampleTimesOf(logList_.Items)));
         // The schedule's boxes show the loaded log's schedule, as its
         // counter lines do.
         showSchedule();

@@ -47,8 +47,7 @@ void TframeLog::ShowColumns(const TLogQuantityNames& read, std::vector<QList<QPo
     if (points.size() < static_cast<std::size_t>(names.size()))
         points = LogHistoryPointsOf(names, logList_.View());
     logChart_->FreeQuantitySeries();
-    for (int i = 0; i < names.size(); ++i)
-        logChart_->AddQuantitySeries(names[i], i, std::move(points[static_cast<std::size_t>(i)]));
+    logChart_->AddQuantitySeries(names, std::move(points));
     for (int i = 0; i < names.size(); ++i) rules_.SetQuantityName(i, names[i]);
     applyView();
     ApplySeriesChoice();

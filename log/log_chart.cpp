@@ -407,6 +407,23 @@ bool TLogtm::AddQuantitySeries(TLogTankQMgr* items, const QString& name, int col
 }
 
 bool TLogtm::AddQuantitySeries(const QString& name, int columnIndex, QList<QPointF> points) {
+    if (!addWaitingSeries(name, columnIndex, std::move(points))) return false;
+    if (yAutomatic_) refit();
+    return true;
+}
+
+int TLogtm::AddQuantitySeries(const QStringList& names, std::vector<QList<QPointF>> points) {
+    int added = 0;
+    for (int i = 0; i < names.size(); ++i) {
+        QList<QPointF> p;
+        if (static_cast<std::size_t>(i) < points.size()) p = std::move(points[i]);
+        added += addWaitingSeries(names[i], i, std::move(p)) ? 1 : 0;
+    }
+    if (added > 0 && yAutomatic_) refit();
+    return added;
+}
+
+bool TLogtm::addWaitingSeries(const QString& name, int columnIndex, QList<QPointF> points) {
     if (FindSeries(name)) return false;
     QLineSeries* series = newSeries(name, columnIndex, nullptr);
     if (!series) return false;
@@ -414,7 +431,7 @@ bool TLogtm::AddQuantitySeries(const QString& name, int columnIndex, QList<QPoin
     resetExtent(e, points);
     e.Waiting = std::move(points);
     e.IsWaiting = true;
-    AttachSeries(series);
+    attach(series);
     return true;
 }
 
@@ -466,11 +483,15 @@ QLineSeries* TLogtm::newSeries(const QString& name, int columnIndex, QList<QPoin
 }
 
 void TLogtm::AttachSeries(QAbstractSeries* series) {
-    if (!chart_ || !series || ChartHasSeries(series)) return;
+    if (attach(series) && yAutomatic_) refit();
+}
+
+bool TLogtm::attach(QAbstractSeries* series) {
+    if (!chart_ || !series || ChartHasSeries(series)) return false;
     chart_->addSeries(series);
     series->attachAxis(axisX_);
     series->attachAxis(axisY_);
-    if (yAutomatic_) refit();
+    return true;
 }
 
 void TLogtm::DetachSeries(QAbstractSeries* series) {

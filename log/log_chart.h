@@ -128,6 +128,10 @@ public:
     // (the chart redraws a line whenever a series' points or the axis
     // change, so lines handed over one by one are each drawn once).
     bool AddQuantitySeries(const QString& name, int columnIndex, QList<QPointF> points);
+    // The same for several names at once (name i in column i, with points
+    // i): the series end as the names added one at a time, the value axis
+    // fitted once to all of them. The number of series added.
+    int AddQuantitySeries(const QStringList& names, std::vector<QList<QPointF>> points);
     // Hands the next waiting series its points (one line redrawn); false
     // when none waits.
     bool HandOverPoints();
@@ -228,6 +232,11 @@ private:
     void resetExtent(TSeriesEntry& entry, const QList<QPointF>& points);
     double liveValue(TSeriesEntry& entry, const TLogDataSet& data, int record, bool luxFlag);
     void refit();
+    // A new series of the name whose points wait for HandOverPoints,
+    // attached without fitting the value axis; false when one is there.
+    bool addWaitingSeries(const QString& name, int columnIndex, QList<QPointF> points);
+    // Puts the series on the chart and its axes; false when it was there.
+    bool attach(QAbstractSeries* series);
     int yTicks() const;
     double plotHeight() const;
     double plotWidth() const;

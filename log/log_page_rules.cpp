@@ -443,18 +443,29 @@ TLogMessage TLogPageRules::DeleteRefusal() const {
 }
 
 void TLogPageRules::LogLoaded(const QStringList& sampleTimes) {
+    LogLoaded(LoadedTimesOf(sampleTimes));
+}
+
+TLogPageRules::TLoadedTimes TLogPageRules::LoadedTimesOf(const QStringList& sampleTimes) {
+    TLoadedTimes t;
+    t.Samples = static_cast<int>(sampleTimes.size());
+    if (t.Samples > 0) t.SpanSeconds = SampleSpanSeconds(sampleTimes.front(), sampleTimes.back());
+    t.StepSeconds = LoadedStepSeconds(sampleTimes);
+    return t;
+}
+
+void TLogPageRules::LogLoaded(const TLoadedTimes& times) {
     logFinished_ = true;
-    const int samples = static_cast<int>(sampleTimes.size());
+    const int samples = times.Samples;
     // -1 where the span cannot be read.
-    const std::int64_t seconds =
-        samples > 0 ? SampleSpanSeconds(sampleTimes.front(), sampleTimes.back()).value_or(-1) : -1;
+    const std::int64_t seconds = samples > 0 ? times.SpanSeconds.value_or(-1) : -1;
     view_.TotalCountsText = QString::number(samples);
     view_.RemainCountsText = QStringLiteral("0");
     const bool shown = seconds >= 0 && seconds <= std::numeric_limits<std::int32_t>::max();
     view_.TotalTimeText = shown ? TLogSchedule::DurationText(static_cast<std::int32_t>(seconds))
                                 : QStringLiteral("--:--:--");
     view_.RemainText = TLogSchedule::DurationText(0);
-    const std::optional<double> step = LoadedStepSeconds(sampleTimes);
+    const std::optional<double> step = times.StepSeconds;
     view_.IntervalText = LoadedIntervalText(step);
     if (step) {
         if (!boxesBeforeLoad_) boxesBeforeLoad_ = Boxes();
@@ -486,7 +497,7 @@ namespace {
 
 // A sample's time text as seconds of a clock (so that two times differ by
 // their clock seconds whatever the local zone skips or repeats): digits read
-// by hand, as a log of many thousand samples is read on the window thread.
+// by hand, as a log holds many thousand samples.
 std::optional<std::int64_t> sampleSeconds(const QString& text) {
     const QString t = text.trimmed();
     // Where each part's digits start: year, month, day, hour, minute, second.

@@ -245,6 +245,15 @@ public:
     // schedule's boxes show the log's schedule (TLogSchedule::ShowTaken)
     // until Delete (LogDeleted) shows the boxes of before again.
     void LogLoaded(const QStringList& sampleTimes);
+    // What LogLoaded reads of the samples' times, found apart (a day's log
+    // holds tens of thousands: they are read off the window thread).
+    struct TLoadedTimes {
+        int Samples = 0;
+        std::optional<std::int64_t> SpanSeconds;  // first to last sample
+        std::optional<double> StepSeconds;        // LoadedStepSeconds
+    };
+    static TLoadedTimes LoadedTimesOf(const QStringList& sampleTimes);
+    void LogLoaded(const TLoadedTimes& times);
     // The step a log was taken with, from its samples' time texts: the gaps
     // between neighbours within a second of their median (times are whole
     // seconds), averaged, so that a pause between a Stop and the next Start

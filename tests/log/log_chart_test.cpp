@@ -892,3 +892,49 @@ TEST(LogChartAxes, LabelsWriteTheSystemsDecimalSeparator) {
 }
 
 }  // namespace
+
+// Several columns added at once (as a load shows a log's columns) end as
+// the same columns added one at a time: the same series in the same order,
+// colours and points, on the same fitted value axis; the axis is fitted
+// once, not once per column (each fit lays out every line again). A name
+// already on the chart is not added twice.
+TEST_F(LogChartTest, SeveralNamesAddedAtOnceEndAsOneAtATimeWithOneFit) {
+    view.show();
+    QApplication::processEvents();
+    const QStringList names = {"CCT", "x", "Lv", "x"};
+    const std::vector<QList<QPointF>> points = {
+        {{1, 5000}, {2, 5200}}, {{1, 0.3}, {2, 0.31}}, {{1, 500}, {2, -20}}, {{1, 9}, {2, 9}}};
+    struct Line {
+        QString name, key;
+        QColor colour;
+        QList<QPointF> points;
+        bool operator==(const Line&) const = default;
+    };
+    auto lines = [&] {
+        while (tm->HandOverPoints()) {
+        }
+        std::vector<Line> out;
+        for (const QAbstractSeries* s : chart->series()) {
+            const auto* l = qobject_cast<const QLineSeries*>(s);
+            if (!l || l == form) continue;
+            out.push_back({l->name(), l->objectName(), l->color(), tm->SeriesPoints(l)});
+        }
+        return out;
+    };
+    for (int i = 0; i < names.size(); ++i)
+        tm->AddQuantitySeries(names[i], i, points[static_cast<std::size_t>(i)]);
+    const std::vector<Line> oneAtATime = lines();
+    const auto oneAtATimeRange = YRange();
+    ASSERT_EQ(oneAtATime.size(), 3u);
+    tm->FreeQuantitySeries();
+
+    int fits = 0;
+    QObject::connect(tm->AxisY(), &QValueAxis::rangeChanged, [&] { ++fits; });
+    EXPECT_EQ(tm->AddQuantitySeries(names, points), 3);
+    EXPECT_EQ(fits, 1);
+    EXPECT_EQ(YRange(), oneAtATimeRange);
+    EXPECT_TRUE(lines() == oneAtATime);
+    // Names already there: nothing added, the axis left as it is.
+    EXPECT_EQ(tm->AddQuantitySeries(QStringList{"CCT", "x"}, {}), 0);
+    EXPECT_EQ(fits, 1);
+}
