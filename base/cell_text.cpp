@@ -47,6 +47,9 @@ long decimalMagnitude(const char* p, const char* end) {
 bool isTextBlank(char c) { return c == ' ' || c == '\t'; }
 
 thread_local TDecimalMark tDecimalMark = TDecimalMark::Unknown;
+// The line of the number cell that decided tDecimalMark (0: none bound).
+thread_local long long tDecimalMarkLine = 0;
+thread_local TDateOrder tDateOrder = TDateOrder::Unknown;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -120,11 +123,13 @@ TSeparators separatorsOf(std::string_view mantissa, bool exponent) {
 // decimal separator as '.', without a leading '+'; false for a character no
 // number holds (from_chars would take "nan", "inf" and hexadecimal digits as
 // well), for two signs ("+-1"), for a cell too long and for one that reads
-// two ways under an Unknown mark. twoWays: the cell reads two ways (set
-// whatever the mark).
+// two ways under an Unknown mark or is written with the other separator
+// than a mark a number cell decided. twoWays: the cell reads two ways (set
+// whatever the mark); contradicts: the cell is refused for the latter.
 bool numberChars(std::string_view cell, char (&buf)[kMaxNumberCell], std::size_t& size,
-                 bool* twoWays = nullptr) {
+                 bool* twoWays = nullptr, bool* contradicts = nullptr) {
     if (twoWays) *twoWays = false;
+    if (contradicts) *contradicts = false;
     if (cell.empty() || cell.size() > kMaxNumberCell) return false;
     if (cell[0] == '+') {
         cell.remove_prefix(1);
@@ -139,6 +144,12 @@ bool numberChars(std::string_view cell, char (&buf)[kMaxNumberCell], std::size_t
         cell.substr(signs, e == std::string_view::npos ? std::string_view::npos : e - signs);
     TSeparators s = separatorsOf(mantissa, e != std::string_view::npos);
     if (!s.ok) return false;
+    const char mark = static_cast<char>(tDecimalMark);
+    if (!s.twoWays && tDecimalMarkLine > 0 && mark != 0 &&
+        ((s.decimal != 0 && s.decimal != mark) || s.group == mark)) {
+        if (contradicts) *contradicts = true;
+        return false;
+    }
     if (s.twoWays) {
         if (twoWays) *twoWays = true;
         if (tDecimalMark == TDecimalMark::Unknown) return false;
@@ -165,8 +176,18 @@ TLineRefusal RefuseLine(std::string_view key, long long line, std::string_view f
     // A cell refused as no number that reads two ways is named so.
     if (key == "M_LOG_LINE_NOT_NUMBER" && CellReadsTwoWays(second)) key = "M_LOG_LINE_TWO_WAYS";
     if (key == "M_READ_LINE_NUMBER" && CellReadsTwoWays(first)) key = "M_READ_LINE_TWO_WAYS";
+    const std::string decided = std::to_string(tDecimalMarkLine);
+    std::string third;
+    if (key == "M_LOG_LINE_NOT_NUMBER" && CellContradictsMark(second)) {
+        key = "M_LOG_LINE_MARK";
+        third = decided;
+    }
+    if (key == "M_READ_LINE_NUMBER" && CellContradictsMark(first)) {
+        key = "M_READ_LINE_MARK";
+        second = decided;
+    }
     return {std::string(key), line, std::string(CutText8(first, kNamed)),
-            std::string(CutText8(second, kNamed))};
+            std::string(CutText8(second, kNamed)), third};
 }
 
 std::string_view TrimCell(std::string_view cell) {
@@ -220,13 +241,40 @@ TDecimalMark DecimalMarkOfText(std::string_view text) {
     return TDecimalMark::Unknown;
 }
 
-TDecimalMarkScope::TDecimalMarkScope(TDecimalMark mark) : before_(tDecimalMark) {
-    tDecimalMark = mark;
+void TDecimalMarkVote::Add(std::string_view cell, long long line) {
+    if (mark_ != TDecimalMark::Unknown || cell.find_first_of(".,") == std::string_view::npos)
+        return;
+    Add(DecimalMarkOfCell(cell), line);
 }
 
-TDecimalMarkScope::~TDecimalMarkScope() { tDecimalMark = before_; }
+void TDecimalMarkVote::Add(TDecimalMark mark, long long line) {
+    if (mark_ != TDecimalMark::Unknown || mark == TDecimalMark::Unknown) return;
+    mark_ = mark;
+    line_ = line > 0 ? line : 1;
+}
+
+TDecimalMarkScope::TDecimalMarkScope(TDecimalMark mark, long long decidedAt)
+    : before_(tDecimalMark), beforeLine_(tDecimalMarkLine) {
+    tDecimalMark = mark;
+    tDecimalMarkLine = mark == TDecimalMark::Unknown ? 0 : decidedAt;
+}
+
+TDecimalMarkScope::~TDecimalMarkScope() {
+    tDecimalMark = before_;
+    tDecimalMarkLine = beforeLine_;
+}
 
 TDecimalMark CurrentDecimalMark() { return tDecimalMark; }
+
+long long CurrentDecimalMarkLine() { return tDecimalMarkLine; }
+
+bool CellContradictsMark(std::string_view cell) {
+    char buf[kMaxNumberCell];
+    std::size_t size = 0;
+    bool twoWays = false;
+    bool contradicts = false;
+    return !numberChars(TrimCell(cell), buf, size, &twoWays, &contradicts) && contradicts;
+}
 
 bool CellReadsTwoWays(std::string_view cell) {
     char buf[kMaxNumberCell];
@@ -331,6 +379,29 @@ bool caseEqual(std::string_view a, std::string_view b) {
 
 enum class TTimeForm { Other, Read, Refused };
 
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// A date and time in range, in the program's form.
+bool programTime(int year, int month, int day, int hour, int minute, int second, std::string& out) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+        day > kDays[month - 1] + (month == 2 && isLeapYear(year) ? 1 : 0) || hour < 0 ||
+        hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+        return false;
+    char buf[80];  // room for any six ints, as the compiler counts them
+    std::snprintf(buf, sizeof buf, "%04d/%02d/%02d_%02d:%02d:%02d", year, month, day, hour, minute,
+                  second);
+    out = buf;
+    return true;
+}
+
+// The order the first two parts of a slash date say by themselves.
+TDateOrder slashOrder(int first, int second) {
+    if (first > 12) return TDateOrder::DayFirst;
+    if (second > 12) return TDateOrder::MonthFirst;
+    return TDateOrder::Unknown;
+}
+
 // A date and time as a spreadsheet writes one, into the program's form.
 TTimeForm spreadsheetTime(std::string_view t, std::string& out) {
     std::size_t pos = 0;
@@ -379,45 +450,132 @@ TTimeForm spreadsheetTime(std::string_view t, std::string& out) {
     } else {
         year = digits[2] == 2 ? 2000 + part[2] : part[2];
         if (digits[2] != 2 && digits[2] != 4) return TTimeForm::Refused;
-        // Day first with dots or dashes; with slashes month first where the
-        // clock has AM/PM or the first number cannot be a month.
-        const bool monthFirst = sep == '/' && (twelveHour || part[1] > 12);
-        const bool dayFirst = sep != '/' || part[0] > 12;
-        twoWays = !monthFirst && !dayFirst && part[0] != part[1];
+        // Day first with dots or dashes; with slashes in the file's order,
+        // which a part above 12 says (and must not contradict).
+        bool monthFirst = false;
+        if (sep == '/') {
+            const TDateOrder own = slashOrder(part[0], part[1]);
+            if (own != TDateOrder::Unknown && tDateOrder != TDateOrder::Unknown &&
+                own != tDateOrder)
+                return TTimeForm::Refused;
+            const TDateOrder order = own != TDateOrder::Unknown ? own : tDateOrder;
+            twoWays = order == TDateOrder::Unknown && part[0] != part[1];
+            monthFirst = order == TDateOrder::MonthFirst;
+        }
         day = monthFirst ? part[1] : part[0];
         month = monthFirst ? part[0] : part[1];
     }
     if (twoWays) return TTimeForm::Refused;
-    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > kDays[month - 1] ||
-        hour > 23 || minute > 59 || second > 59)
-        return TTimeForm::Refused;
-    char buf[80];  // room for any six ints, as the compiler counts them
-    std::snprintf(buf, sizeof buf, "%04d/%02d/%02d_%02d:%02d:%02d", year, month, day, hour, minute,
-                  second);
-    out = buf;
-    return TTimeForm::Read;
+    return programTime(year, month, day, hour, minute, second, out) ? TTimeForm::Read
+                                                                    : TTimeForm::Refused;
+}
+
+// "14:07", "2:07:09 PM": a time without its date.
+bool isBareTime(std::string_view t) {
+    std::size_t pos = 0;
+    int n = 0, count = 0;
+    if (!timeDigits(t, pos, 2, n, count) || pos >= t.size() || t[pos] != ':') return false;
+    if (!timeDigits(t, ++pos, 2, n, count) || count != 2) return false;
+    if (pos < t.size() && t[pos] == ':' && (!timeDigits(t, ++pos, 2, n, count) || count != 2))
+        return false;
+    std::string_view rest = t.substr(pos);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    return rest.empty() || caseEqual(rest, "am") || caseEqual(rest, "pm");
+}
+
+// The day of a date serial ("45356.59": days from 1899-12-30, the time a
+// fraction of the day) in the program's form. Read: a serial with its
+// fraction; Refused: digits with a fraction out of range; Other: any other
+// text, whole digits too (a text such as "20240305140709" is kept).
+TTimeForm serialTime(std::string_view t, std::string& out) {
+    const std::size_t sep = t.find_first_of(".,");
+    const std::string_view whole = t.substr(0, sep);
+    const std::string_view fraction =
+        sep == std::string_view::npos ? std::string_view() : t.substr(sep + 1);
+    const auto digitsOnly = [](std::string_view d) {
+        return !d.empty() && std::all_of(d.begin(), d.end(), [](char c) { return isDigit(c); });
+    };
+    if (!digitsOnly(whole) || (sep != std::string_view::npos && !digitsOnly(fraction)))
+        return TTimeForm::Other;
+    if (sep == std::string_view::npos) return TTimeForm::Other;
+    if (whole.size() > 7) return TTimeForm::Refused;
+    long long days = 0;
+    for (const char c : whole) days = days * 10 + (c - '0');
+    double part = 0.0;
+    double scale = 0.1;
+    for (std::size_t i = 0; i < fraction.size() && i < 12; ++i, scale /= 10.0)
+        part += (fraction[i] - '0') * scale;
+    long long seconds = std::llround(part * 86400.0);
+    if (seconds >= 86400) {
+        ++days;
+        seconds -= 86400;
+    }
+    if (days < 1 || days > 2958465) return TTimeForm::Refused;
+    // Days from 1899-12-30 to a civil date (days from 1970-01-01 first).
+    const long long z = days - 25569 + 719468;
+    const long long era = z / 146097;
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+    return programTime(year, month, day, static_cast<int>(seconds / 3600),
+                       static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60), out)
+               ? TTimeForm::Read
+               : TTimeForm::Refused;
+}
+
+// The program's own form "yyyy/mm/dd_hh:nn:ss", its digits and ranges checked.
+bool ownTime(std::string_view t, std::string& out) {
+    int v[6] = {};
+    const std::size_t at[6] = {0, 5, 8, 11, 14, 17};
+    const std::size_t width[6] = {4, 2, 2, 2, 2, 2};
+    for (int k = 0; k < 6; ++k) {
+        for (std::size_t i = 0; i < width[k]; ++i) {
+            const char c = t[at[k] + i];
+            if (!isDigit(c)) return false;
+            v[k] = v[k] * 10 + (c - '0');
+        }
+    }
+    std::string read;
+    if (!programTime(v[0], v[1], v[2], v[3], v[4], v[5], read) || read != t) return false;
+    out.assign(t);
+    return true;
 }
 
 }  // namespace
+
+TDateOrder DateOrderOfCell(std::string_view cell) {
+    const std::string_view t = TrimCell(cell);
+    std::size_t pos = 0;
+    int part[2] = {};
+    int digits[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        if (!timeDigits(t, pos, 4, part[k], digits[k]) || pos >= t.size() || t[pos] != '/')
+            return TDateOrder::Unknown;
+        ++pos;
+    }
+    if (digits[0] == 4) return TDateOrder::Unknown;  // year first
+    return slashOrder(part[0], part[1]);
+}
+
+TDateOrderScope::TDateOrderScope(TDateOrder order) : before_(tDateOrder) { tDateOrder = order; }
+
+TDateOrderScope::~TDateOrderScope() { tDateOrder = before_; }
 
 bool ReadTimeCell(std::string_view cell, std::string& out) {
     constexpr std::size_t kTimeField = 19;
     const std::string_view t = TrimCell(cell);
     // The program's own form.
     if (t.size() == kTimeField && t[4] == '/' && t[7] == '/' && t[10] == '_' && t[13] == ':' &&
-        t[16] == ':') {
-        out.assign(t);
-        return true;
-    }
-    switch (spreadsheetTime(t, out)) {
-        case TTimeForm::Read:
-            return true;
-        case TTimeForm::Refused:
-            return false;
-        case TTimeForm::Other:
-            break;
-    }
+        t[16] == ':')
+        return ownTime(t, out);
+    if (isBareTime(t)) return false;
+    TTimeForm form = serialTime(t, out);
+    if (form == TTimeForm::Other) form = spreadsheetTime(t, out);
+    if (form != TTimeForm::Other) return form == TTimeForm::Read;
     // Any other text as it is, where the field holds it whole (counted in
     // the characters it decodes to).
     out.assign(t);

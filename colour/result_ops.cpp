@@ -221,8 +221,24 @@ std::int16_t SpcImportSpectrumBuffer(const char* buffer, int size, TMeasureResul
     const std::string_view text = SkipUtf8ByteOrderMark(std::string_view(buffer, size));
     buffer = text.data();
     size = static_cast<int>(text.size());
-    // The text's decimal separator, decided once for its cells.
-    const TDecimalMarkScope marks(DecimalMarkOfText(text));
+    // The text's decimal separator, decided once from its value cells (the
+    // second line's after its label, which is a text).
+    TDecimalMarkVote vote;
+    if (const std::size_t first = text.find_first_of("\r\n"); first != std::string_view::npos) {
+        std::string_view values = text.substr(first + 1);
+        if (text[first] == '\r' && !values.empty() && values.front() == '\n')
+            values.remove_prefix(1);
+        values = values.substr(0, values.find_first_of("\r\n"));
+        for (std::size_t tab = values.find('\t'); tab != std::string_view::npos;) {
+            const std::size_t next = values.find('\t', tab + 1);
+            vote.Add(TrimCell(values.substr(tab + 1, next == std::string_view::npos
+                                                         ? std::string_view::npos
+                                                         : next - tab - 1)),
+                     2);
+            tab = next;
+        }
+    }
+    const TDecimalMarkScope marks(vote.Mark());
     ParsedTable table;
     if (!parseTwoLineText(buffer, size, SpcRawUnitFactor(unitCode), &table)) return -1;
     const int n = static_cast<int>(table.wavelength.size());

@@ -437,6 +437,14 @@ struct TLogHeader {
     bool spectrum = false;
     bool umol = false;
     bool microseconds = false;
+    // Its time column's title names no unit ("I-Time"): each row's time is
+    // in its model's unit (ReadTimeFlag), as the measurement and table
+    // readers read it.
+    bool timeByModel = false;
+    // The decimal mark of its spectrum cells, which may differ from that of
+    // its quantity cells: the temporary log writes those with the system's
+    // separator and its spectrum with the point.
+    TDecimalMarkVote spectrumMarks;
     // What its unit titles say of luminance: the temporary log's "LUX(lx)"
     // or "MEL(lx)" illuminance, its "MEL(nits)" luminance; nothing from the
     // whole log, whose "Lv(nits)" every model writes.
@@ -516,6 +524,7 @@ bool parseLogHeader(std::string_view line, TLogHeader& h, TLineRefusal& refusal)
             return false;
         }
         if (t == "I-Time(us)") h.microseconds = true;
+        if (t == "I-Time") h.timeByModel = true;
         if (t == "LUX(lx)" || t == "MEL(lx)" || t == "MEL(nits)") h.luminance = t == "MEL(nits)";
         TLogColumn column;
         column.title = t;
@@ -709,6 +718,8 @@ int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, T
     // The unit its titles say, where they say one, before the model's
     // (ReadUnitFlag).
     if (h.luminance) item.UnitFlag = *h.luminance ? 1 : 0;
+    if (h.timeByModel)
+        r.TimeInMicroseconds = ReadTimeFlag(ModelTraitsOf(FieldText(item.Model)), std::nullopt);
     s.StartNm = static_cast<float>(h.first);
     s.EndNm = static_cast<float>(h.last);
     if (!h.spectrum || cells.NextEmpty(h.last - h.first + 1)) {
@@ -722,6 +733,7 @@ int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, T
 
     const std::int32_t time = r.IntegrationTime;
     const float flicker = r.PctFlicker;
+    const TDecimalMarkScope spectrumMarks(h.spectrumMarks);
     record.Filled(static_cast<std::size_t>(h.last - h.first + 1));
     if (const TLineCells spectrum = cells; !ReadSpectrumCells(
             cells, h.first, h.last, kMaxToken, h.umol ? umolToMilliwatt : nullptr, r)) {
@@ -890,21 +902,58 @@ int readLogHead(TLogBytes& bytes, std::size_t size, TLogHeader& h, bool& loneCr,
     return kRowRead;
 }
 
-// The decimal mark of the log's rows (DecimalMarkOfText): the first row
-// that says one, read from rowsFrom on; Unknown when none does or the bytes
-// cannot be read.
-TDecimalMark logDecimalMark(TLogBytes& bytes, std::size_t size, bool loneCr, std::size_t rowsFrom) {
+// What the log's rows decide for the whole file, read from rowsFrom on:
+// the decimal mark, from the first row whose number cells (its quantity
+// and spectrum columns; never a model, serial number, ID, time or memo) say
+// one, with that row's line; the order of a slash date, from the first time
+// cell that says one, looked for while the rows' times are slash dates (a
+// log the program wrote holds its own form and is not read twice). False
+// when the bytes cannot be read.
+struct TLogDecisions {
+    TDecimalMarkVote marks;          // of the quantity cells
+    TDecimalMarkVote spectrumMarks;  // of the spectrum cells
+    TDateOrderVote dates;
+};
+
+bool logDecisions(TLogBytes& bytes, std::size_t size, bool loneCr, std::size_t rowsFrom,
+                  const TLogHeader& h, TLogDecisions& d) {
+    long long number = lineNumberAt(bytes, rowsFrom, loneCr) - 1;
+    if (number < 0) return false;
     TLogWindow window(bytes, size, loneCr);
     std::size_t at = rowsFrom;
-    while (at < size) {
+    bool dates = std::any_of(h.columns.begin(), h.columns.end(),
+                             [](const TLogColumn& column) { return column.name == "Time"; });
+    bool lineEnd = true;
+    const auto undecided = [](const TDecimalMarkVote& vote) {
+        return vote.Mark() == TDecimalMark::Unknown;
+    };
+    while (at < size && lineEnd &&
+           (dates || undecided(d.marks) || (h.spectrum && undecided(d.spectrumMarks)))) {
         std::string_view line;
-        bool lineEnd = false;
-        if (!window.LineAt(at, line, lineEnd, at)) return TDecimalMark::Unknown;
-        if (const TDecimalMark mark = DecimalMarkOfText(line); mark != TDecimalMark::Unknown)
-            return mark;
-        if (!lineEnd) break;
+        if (!window.LineAt(at, line, lineEnd, at)) return false;
+        ++number;
+        if (IsBlankLine(line)) continue;
+        std::string unquoted;
+        TLineCells cells(UnquotedTabText(line, unquoted));
+        std::string_view c;
+        for (const TLogColumn& column : h.columns) {
+            if (!cells.Next(c)) break;
+            if (column.name == "Time") {
+                const std::string_view t = TrimCell(c);
+                d.dates.Add(t);
+                const bool slashDate =
+                    t.find('/') != std::string_view::npos && t.find('_') == std::string_view::npos;
+                dates = dates && slashDate && DateOrderOfCell(t) == TDateOrder::Unknown;
+            }
+            if (column.row || column.ratio >= 0) d.marks.Add(TrimCell(c), number);
+        }
+        while (h.spectrum && undecided(d.spectrumMarks) && cells.Next(c))
+            d.spectrumMarks.Add(TrimCell(c), number);
     }
-    return TDecimalMark::Unknown;
+    // A group of cells none of which decides reads by the other's mark.
+    if (undecided(d.marks)) d.marks = d.spectrumMarks;
+    if (undecided(d.spectrumMarks)) d.spectrumMarks = d.marks;
+    return true;
 }
 
 // Runs worker on `threads` threads, each with bytes of its own (open), the
@@ -978,8 +1027,11 @@ int readLogText(std::size_t size, const std::function<std::unique_ptr<TLogBytes>
         if (refusal && !headRefusal.Key.empty()) *refusal = std::move(headRefusal);
         return code;
     }
-    // The file's decimal separator, decided once for every thread's rows.
-    const TDecimalMark mark = logDecimalMark(*own, size, loneCr, pos);
+    // The file's decimal separator and date order, decided once for every
+    // thread's rows.
+    TLogDecisions decided;
+    if (!logDecisions(*own, size, loneCr, pos, h, decided)) return kLogReadNoFile;
+    h.spectrumMarks = decided.spectrumMarks;
     if (progress && !progress(TLogReadStep::Splitting, static_cast<std::int64_t>(pos),
                               static_cast<std::int64_t>(size)))
         return kLogReadCancelled;
@@ -1054,7 +1106,8 @@ int readLogText(std::size_t size, const std::function<std::unique_ptr<TLogBytes>
         return kRowRead;
     };
     const auto worker = [&](std::unique_ptr<TLogBytes> bytes) {
-        const TDecimalMarkScope marks(mark);
+        const TDecimalMarkScope marks(decided.marks);
+        const TDateOrderScope dates(decided.dates.Order());
         // The thread's items are cut from blocks of its own.
         const TLogStoreBlocks blocks;
         // Each row starts from a new record's state.

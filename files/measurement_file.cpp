@@ -434,6 +434,49 @@ bool readSpectrumLine(std::string_view line, int lineNumber, TRawRows& rows, TRo
     return true;
 }
 
+// A key whose value cell holds a number: a quantity's line or a key the
+// reader takes (the time, the peak value, flicker, du and dv).
+bool isNumberKey(std::string_view key) {
+    for (const char* k : {"I-Time", "I-Time(us)", "I-Time(ms)", "LambdaPValue", "LambdaPV",
+                          "LambdaPValue(mW/m^2)", "Flicker", "PFlicker", "Pct Flicker", "du", "dv"})
+        if (key == k) return true;
+    if (key.substr(0, 11) == "PFD-Custom(") return true;
+    for (const TQuantityRow& row : kQuantityTable)
+        if (row.FileLine != TFileLine::None && key == plainLineKey(row)) return true;
+    return false;
+}
+
+// What the file's cells decide for the whole file: the decimal mark, from
+// the value cells of its number keys and spectrum rows (never from the
+// model, serial number, ID, time or memo), and the order of a slash date,
+// from its time cell.
+struct TFileDecisions {
+    TDecimalMarkVote marks;
+    TDateOrderVote dates;
+};
+
+TFileDecisions fileDecisions(std::string_view text) {
+    TFileDecisions d;
+    std::size_t pos = 0;
+    long long number = 0;
+    for (std::string_view line; NextCrLfLine(text, pos, line);) {
+        ++number;
+        if (BeginsLikeSpectrumRow(line)) {
+            VoteSpectrumRow(line, number, d.marks);
+            continue;
+        }
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string_view::npos) continue;
+        const std::string_view key = TrimCell(line.substr(0, tab));
+        std::string_view cell = TrimCell(FirstCell(line.substr(tab + 1)));
+        if (key == "Time") d.dates.Add(cell);
+        if (!isNumberKey(key)) continue;
+        // The first word, as MatchKeyNumber reads it.
+        d.marks.Add(cell.substr(0, cell.find(' ')), number);
+    }
+    return d;
+}
+
 // Every line that holds anything begins with a TAB: the sheet's first
 // column is empty.
 bool everyLineInSecondColumn(std::string_view text) {
@@ -591,7 +634,9 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
         // other keys were renamed.
         if (!HoldsMeasurementKeys(text)) return false;
     }
-    const TDecimalMarkScope marks(DecimalMarkOfText(text));
+    const TFileDecisions decided = fileDecisions(text);
+    const TDecimalMarkScope marks(decided.marks);
+    const TDateOrderScope dates(decided.dates.Order());
 
     // The units follow the file's model and the unit of its time key
     // (ReadUnitFlag, ReadTimeFlag): its "Lv(nits)" line is written for

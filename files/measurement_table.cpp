@@ -335,6 +335,35 @@ bool parseHeader(std::string_view line, bool compare, THeader& h, std::string_vi
     return h.last - h.first + 1 <= kSpectrumCapacity;
 }
 
+// What the rows' cells decide for the whole table: the decimal mark, from
+// the cells of its quantity and spectrum columns (never from a model,
+// serial number, ID, time or memo), and the order of a slash date, from its
+// time column.
+struct TTableDecisions {
+    TDecimalMarkVote marks;
+    TDateOrderVote dates;
+};
+
+// The rows start at pos, the header on line headLine.
+TTableDecisions tableDecisions(std::string_view text, std::size_t pos, int headLine,
+                               const THeader& h) {
+    TTableDecisions d;
+    long long number = headLine;
+    for (std::string_view line; NextCrLfLine(text, pos, line);) {
+        ++number;
+        TLineCells cells(line);
+        std::string_view c;
+        for (const std::string& name : h.names) {
+            if (!cells.Next(c)) break;
+            if (name == "Time") d.dates.Add(c);
+            if (!IsIdentityColumn(name) && ResultNumberRow(name)) d.marks.Add(TrimCell(c), number);
+        }
+        while (h.spectrum && d.marks.Mark() == TDecimalMark::Unknown && cells.Next(c))
+            d.marks.Add(TrimCell(c), number);
+    }
+    return d;
+}
+
 // False, with the refusal recorded, when a row's cell cannot be read.
 bool readRow(std::string_view line, int lineNumber, const THeader& h, bool compare,
              TSPTankItem* item) {
@@ -406,7 +435,6 @@ bool ReadMeasurementTable(std::string_view text, bool compare, TSPTankItems& ite
     // Cells a spreadsheet quoted (an ID holding a TAB or a quote).
     std::string unquoted;
     text = UnquotedTabText(text, unquoted);
-    const TDecimalMarkScope marks(DecimalMarkOfText(text));
     std::size_t pos = 0;
     std::string_view head;
     int lineNumber = 1;
@@ -423,6 +451,9 @@ bool ReadMeasurementTable(std::string_view text, bool compare, TSPTankItems& ite
     if (std::string_view title; !parseHeader(head, compare, h, title))
         return RefuseRead("M_READ_TABLE_TITLE", lineNumber, std::string(CutText8(title, 64)));
     const int headerLine = lineNumber;
+    const TTableDecisions decided = tableDecisions(text, pos, lineNumber, h);
+    const TDecimalMarkScope marks(decided.marks);
+    const TDateOrderScope dates(decided.dates.Order());
 
     TSPTankItems read;
     while (pos < text.size()) {

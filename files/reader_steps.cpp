@@ -1,6 +1,7 @@
 #include "files/reader_steps.h"
 
 #include <QFile>
+#include <QLocale>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -305,6 +306,10 @@ TPlainNumber scanPlainNumber(const char* p, const char* const end) {
     if (p == whole || count > 15) return {p};
     int decimals = 0;
     if (p != end && (*p == '.' || *p == ',')) {
+        // The other separator than a mark the file's number cells decided:
+        // ReadNumberCell refuses it.
+        if (CurrentDecimalMarkLine() > 0 && *p != static_cast<char>(CurrentDecimalMark()))
+            return {p};
         for (++p; p != end && *p >= '0' && *p <= '9'; ++p, ++decimals, ++count)
             digits = digits * 10 + static_cast<unsigned>(*p - '0');
         if (decimals == 0 || count > 15) return {p};
@@ -365,7 +370,8 @@ bool RefuseRead(const char* key, int line, std::string first, std::string second
     tLastRefusal = RefuseLine(key ? key : "", line, first, second);
     // The texts whole: a page's message cuts them itself.
     tLastRefusal.First = std::move(first);
-    tLastRefusal.Second = std::move(second);
+    // A cell refused for its separator names the line that decided instead.
+    if (tLastRefusal.Key != "M_READ_LINE_MARK") tLastRefusal.Second = std::move(second);
     return false;
 }
 
@@ -468,6 +474,40 @@ bool BeginsLikeSpectrumRow(std::string_view line) {
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     return !line.empty() &&
            (digit(line[0]) || (line[0] == '-' && line.size() > 1 && digit(line[1])));
+}
+
+void VoteSpectrumRow(std::string_view line, long long lineNumber, TDecimalMarkVote& vote) {
+    line = TrimEmptyCells(line);
+    if (line.size() > 128 || !BeginsLikeSpectrumRow(line)) return;
+    const std::string_view tail = line.substr(1);
+    const auto count = [&](char c) { return std::count(tail.begin(), tail.end(), c); };
+    char sep = 0;
+    if (count('\t') > 0)
+        sep = '\t';
+    else if (count(' ') == 1)
+        sep = ' ';
+    else if (count(',') == 1)
+        sep = ',';
+    else
+        return;
+    const std::size_t at = 1 + tail.find(sep);
+    // The first cell holds the wavelength, as in ParseSpectrumRow.
+    float wl = 0.0f;
+    if (!wavelengthCell(line.substr(0, at), wl)) return;
+    if (sep == ',')
+        vote.Add(TDecimalMark::Point, lineNumber);
+    else
+        vote.Add(TrimCell(FirstCell(line.substr(at + 1))), lineNumber);
+}
+
+TDateOrder SystemDateOrder() {
+    const QString form = QLocale().dateFormat(QLocale::ShortFormat);
+    const qsizetype day = form.indexOf(u'd');
+    const qsizetype month = form.indexOf(u'M');
+    const qsizetype year = form.indexOf(u'y');
+    if (day < 0 || month < 0 || (year >= 0 && year < day && year < month))
+        return TDateOrder::Unknown;
+    return day < month ? TDateOrder::DayFirst : TDateOrder::MonthFirst;
 }
 
 TSpectrumRow ParseSpectrumRow(std::string_view line, float& wavelength, float& value) {

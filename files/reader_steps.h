@@ -194,6 +194,29 @@ bool IsOdsBytes(std::string_view bytes);
 // The line begins as a spectrum row does: a digit, or a "-" before a digit.
 bool BeginsLikeSpectrumRow(std::string_view line);
 
+// The number cells of a spectrum row (a line ParseSpectrumRow splits) into
+// vote: its value cell; a row split at its comma says the point itself (a
+// file whose column separator is the comma writes its numbers with the
+// point). Any other line says nothing.
+void VoteSpectrumRow(std::string_view line, long long lineNumber, TDecimalMarkVote& vote);
+
+// The order of day and month in the system's short date form ("dd.MM.yy"
+// day first, "M/d/yy" month first; Unknown for one that is year first), for
+// a file whose slash dates do not say it themselves.
+TDateOrder SystemDateOrder();
+// The order of a file's slash dates: that of the first of its time cells
+// that says one (DateOrderOfCell), else the system's.
+class TDateOrderVote {
+public:
+    void Add(std::string_view cell) {
+        if (order_ == TDateOrder::Unknown) order_ = DateOrderOfCell(cell);
+    }
+    TDateOrder Order() const { return order_ != TDateOrder::Unknown ? order_ : SystemDateOrder(); }
+
+private:
+    TDateOrder order_ = TDateOrder::Unknown;
+};
+
 enum class TSpectrumRow { None, Row, Malformed };
 // A spectrum row: a line of at most 128 characters (empty cells at its end
 // left out) whose first character is a digit (or a "-" before a digit),

@@ -30,7 +30,16 @@ bool ReadSpectrumText(std::string_view text, TMeasureResult* result, std::int32_
         return false;
     std::string unquoted;
     text = UnquotedTabText(text, unquoted);
-    const TDecimalMarkScope marks(DecimalMarkOfText(text));
+    // The decimal mark of the rows' values, after each row is split: a
+    // title holding a number says nothing.
+    TDecimalMarkVote vote;
+    {
+        std::size_t at = 0;
+        long long number = 0;
+        for (std::string_view line; NextCrLfLine(text, at, line);)
+            VoteSpectrumRow(line, ++number, vote);
+    }
+    const TDecimalMarkScope marks(vote);
     TRawRows rows(result, SpectrumUnitFactor(unit));
     std::size_t pos = 0;
     int lineNumber = 0;

@@ -58,12 +58,13 @@ QString DecodeIdCellText8(std::string_view bytes) {
 QString LineRefusalText(const QString& messageText, const TLineRefusal& refusal) {
     // Each placeholder replaced once, whichever the language puts first; a
     // text holding "%2" itself is not looked at again.
-    const QString texts[3] = {QString::number(refusal.Line), LineText(DecodeText8(refusal.First)),
-                              LineText(DecodeText8(refusal.Second))};
+    const QString texts[4] = {QString::number(refusal.Line), LineText(DecodeText8(refusal.First)),
+                              LineText(DecodeText8(refusal.Second)),
+                              LineText(DecodeText8(refusal.Third))};
     QString out;
     for (qsizetype i = 0; i < messageText.size(); ++i) {
         if (messageText[i] == u'%' && i + 1 < messageText.size() && messageText[i + 1] >= u'1' &&
-            messageText[i + 1] <= u'3') {
+            messageText[i + 1] <= u'4') {
             out += texts[messageText[i + 1].unicode() - u'1'];
             ++i;
         } else {

@@ -55,7 +55,7 @@ constexpr int kMaxFieldText8 = 765;
 
 struct TLineRefusal;
 // The text of a reader's refusal: the message text of its key with %1 the
-// line, %2 and %3 its named texts (8-bit, as DecodeCellText8 takes them),
+// line, %2, %3 and %4 its named texts (8-bit, as DecodeCellText8 takes them),
 // each placeholder of the message replaced once (a named text holding "%3"
 // stays as it is). Every page and reader shows a refusal through it.
 QString LineRefusalText(const QString& messageText, const TLineRefusal& refusal);

@@ -201,37 +201,58 @@ TEST(CellText, WrittenTextsReadBackAsThemselves) {
     }
 }
 
-// A time as a spreadsheet writes a date and time, in the program's form; a
-// date that reads two ways, one without its time and a text too long for
-// the field are refused, never cut.
+// A time as a spreadsheet writes a date and time, in the program's form;
+// a slash date in the file's day-month order (Unknown: the order its own
+// parts allow); a date that reads two ways or contradicts the order, one
+// without its time, a bare time, the program's own form out of range and a
+// text too long for the field are refused, never cut or read another way.
 TEST(CellText, TimeCells) {
+    constexpr TDateOrder kUnknown = TDateOrder::Unknown;
+    constexpr TDateOrder kMonthFirst = TDateOrder::MonthFirst;
+    constexpr TDateOrder kDayFirst = TDateOrder::DayFirst;
     const struct {
         const char* cell;
         const char* read;  // nullptr: refused
+        TDateOrder order = kUnknown;
     } cases[] = {
         {"2024/03/05_14:07:09", "2024/03/05_14:07:09"},
         {"null", "null"},
         {"20240305140709", "20240305140709"},
         {"  2024/03/05 14:07:09 ", "2024/03/05_14:07:09"},
         {"2024-03-05 14:07", "2024/03/05_14:07:00"},
-        {"03/05/2024 02:07:09 PM", "2024/03/05_14:07:09"},
-        {"3/5/2024 12:07:09 AM", "2024/03/05_00:07:09"},
-        {"3/5/24 2:07 pm", "2024/03/05_14:07:00"},
+        {"03/05/2024 02:07:09 PM", "2024/03/05_14:07:09", kMonthFirst},
+        {"3/5/2024 12:07:09 AM", "2024/03/05_00:07:09", kMonthFirst},
+        {"3/5/24 2:07 pm", "2024/03/05_14:07:00", kMonthFirst},
+        {"3/5/24 2:07 pm", nullptr},
+        {"5/03/2024 2:07:09 PM", "2024/03/05_14:07:09", kDayFirst},
+        {"13/03/2024 2:07:09 PM", "2024/03/13_14:07:09"},
+        {"13/03/2024 2:07:09 PM", nullptr, kMonthFirst},
         {"03/25/24 14:07", "2024/03/25_14:07:00"},
+        {"03/25/24 14:07", nullptr, kDayFirst},
         {"25/03/2024 14:07:09", "2024/03/25_14:07:09"},
-        {"05.03.2024 14:07:09", "2024/03/05_14:07:09"},
+        {"05.03.2024 14:07:09", "2024/03/05_14:07:09", kMonthFirst},
         {"05.03.24 14:07", "2024/03/05_14:07:00"},
         {"05/05/2024 14:07", "2024/05/05_14:07:00"},
         {"2024/03/05 14:07:09.000", "2024/03/05_14:07:09"},
+        {"45356.59", "2024/03/05_14:09:36"},
+        {"45356,5", "2024/03/05_12:00:00"},
+        {"45356", "45356"},
+        {"14:07", nullptr},
+        {"2:07:09 PM", nullptr},
+        {"2024/13/45_99:99:99", nullptr},
+        {"2023/02/29_10:00:00", nullptr},
+        {"2024/02/29_10:00:00", "2024/02/29_10:00:00"},
+        {"2024/0a/05_14:07:09", nullptr},
         {"03/05/2024 14:07", nullptr},
         {"03/05/2024", nullptr},
         {"31.02.2024 14:07", nullptr},
         {"13/25/2024 14:07", nullptr},
-        {"03/05/2024 13:07 PM", nullptr},
+        {"03/05/2024 13:07 PM", nullptr, kMonthFirst},
         {"a text longer than its field", nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.cell);
+        SCOPED_TRACE(std::string(c.cell) + " order " + std::to_string(static_cast<int>(c.order)));
+        const TDateOrderScope order(c.order);
         std::string out;
         EXPECT_EQ(ReadTimeCell(c.cell, out), c.read != nullptr);
         EXPECT_EQ(out, c.read ? c.read : out);

@@ -255,7 +255,7 @@ TEST(MeasurementTable, CellsGoToTheirFields) {
     const std::string text =
         "\tModel Name\tSerial Number\tTime\tMemo\tCCT(K)\tLv(nits)\tdx\tI-Time(us)\tPurity(%)\tR9\t"
         "Pct Flicker\tnonsense\t\r\n"
-        "4711\tRX610T\t20240001\t20240305140709\t12345\t2856.7\t1234,5\t-0.0011\t20000\t0.5\t"
+        "4711\tRX610T\t20240001\t20240305140709\t12345\t2856.7\t1234.5\t-0.0011\t20000\t0.5\t"
         "97.5\t0.03\tN/A\t\r\n"
         "\tTS140N\t\t\t\t\t\t\t\t\t\t\t\t\r\n"
         "Lamp 7\tRX410N\t\t\t\t\t\t\t\t\t\t\t\t\r\n";

@@ -25,6 +25,7 @@
 #include "files/reader_steps.h"
 #include "files/text_codec.h"
 #include "files/transmittance_file.h"
+#include "support/default_locale_scope.h"
 
 namespace {
 
@@ -267,12 +268,13 @@ const TForm kForms[] = {
      .reader = TReader::Table,
      .items = 2,
      .time = "2024/03/25_14:07:00"},
-    // Day and month both up to 12 and no AM/PM: refused, never guessed.
+    // Day and month both up to 12, no cell of the file saying which comes
+    // first: the system's short-date order (month first on the English
+    // system the tests pin), never a guess per cell.
     {.file = "log_date_two_ways.txt",
      .reader = TReader::Log,
-     .refusal = "Line 2: the cell under \"Time\" holds \"03/05/24 14:07\", which is no date and "
-                "time the program reads (write it as yyyy/mm/dd hh:mm:ss). The log was not "
-                "loaded."},
+     .items = 2,
+     .time = "2024/03/05_14:07:00"},
 };
 
 // What a reader gave, in the terms of TForm.
@@ -362,6 +364,9 @@ TRead readOther(const TForm& c) {
 }
 
 TEST(SheetForms, EveryReaderReadsEachWayASpreadsheetWritesACellOrNamesTheLine) {
+    // The system the English forms were saved on: its short date is month
+    // first.
+    const TDefaultLocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));
     for (const TForm& c : kForms) {
         SCOPED_TRACE(c.file);
         const TRead got = c.reader == TReader::Log ? readLog(c)

@@ -1,0 +1,254 @@
+// Files whose numbers a spreadsheet wrote with one decimal separator and
+// whose text cells hold what a user typed (tests/files/sheet_cells/,
+// made by make_sheet_cells.py from files Calc saved): an ID "2.5" in a
+// German file, a spectrum saved as comma text, one cell typed with the other
+// separator, dates typed day first with AM/PM, a date serial, a bare time, a
+// log whose time title lost its unit. Each reader decides the decimal mark
+// from its number cells only and the day-month order once per file; it
+// reads each file as it holds or refuses it naming the line, never another
+// value without a word.
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#include <QString>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/settings/sp_lang.h"
+#include "app/store/log_item.h"
+#include "app/store/sp_tank_q.h"
+#include "base/cell_text.h"
+#include "colour/records.h"
+#include "files/file_readers.h"
+#include "files/log_table.h"
+#include "files/reader_steps.h"
+#include "files/spectrum_text.h"
+#include "files/text_codec.h"
+#include "support/default_locale_scope.h"
+
+namespace {
+
+QString cellsFile(const char* name) {
+    return QStringLiteral(LUMORA_SOURCE_DIR "/tests/files/sheet_cells/") + QLatin1String(name);
+}
+
+enum class TReader { Measurement, Table, Log, Spectrum };
+
+// What a file reads as (the values set; -1 and null are not looked at), or
+// the refusal the page shows.
+struct TCellCase {
+    const char* file;
+    TReader reader;
+    const char* refusal = nullptr;
+    const char* locale = nullptr;  // the system's, where the file leaves the date order to it
+    std::size_t items = 1;
+    const char* id = nullptr;
+    const char* time = nullptr;   // the first item's, as the program keeps it
+    const char* time2 = nullptr;  // the second item's
+    double iTime = -1;
+    int microseconds = -1;
+    double cct = -1;
+    double lux = -1;
+    double peak = -1;  // the spectrum's peak value
+};
+
+const TCellCase kCases[] = {
+    // An ID, a memo or a time never decides the decimal mark: the German
+    // file with ID "2.5" reads its I-Time "22.191" as 22191, its log with
+    // ID "1.5" its digit groups as groups, in every reader.
+    {.file = "measurement_id_point_de.txt",
+     .reader = TReader::Measurement,
+     .id = "2.5",
+     .iTime = 22191,
+     .cct = 2856},
+    {.file = "log_id_point_de.txt",
+     .reader = TReader::Log,
+     .items = 2,
+     .id = "1.5",
+     .iTime = 20000,
+     .cct = 2856,
+     .lux = 1235},
+    {.file = "table_id_point_de.txt",
+     .reader = TReader::Table,
+     .items = 2,
+     .id = "1.5",
+     .iTime = 20000,
+     .cct = 2856,
+     .lux = 1235},
+    // Two number cells that disagree, and a cell whose separators
+    // contradict the mark decided: refused naming both lines.
+    {.file = "measurement_marks_disagree_de.txt",
+     .reader = TReader::Measurement,
+     .refusal = "Line 194: \"10.308456\" is written with the other decimal separator than the "
+                "number on line 5; the file holds numbers written two ways. Save it with one "
+                "decimal separator."},
+    {.file = "table_cell_other_mark.txt",
+     .reader = TReader::Table,
+     .refusal = "Line 3: \"1.234,5\" is written with the other decimal separator than the number "
+                "on line 2; the file holds numbers written two ways. Save it with one decimal "
+                "separator."},
+    // A spectrum split at its commas has the point as its mark: "1.667"
+    // is 1.667, the peak 12.5, with its zeros written "0" or "0.0".
+    {.file = "spectrum_comma.csv", .reader = TReader::Spectrum, .peak = 12.5},
+    {.file = "spectrum_comma_zeros.csv", .reader = TReader::Spectrum, .peak = 12.5},
+    // Dates: the day-month order decided once per file by a part above 12,
+    // AM/PM or not; else by the system's short date; a contradiction, a
+    // bare time and the program's own form out of range refused.
+    {.file = "table_dates_day_first.txt",
+     .reader = TReader::Table,
+     .items = 2,
+     .time = "2024/03/05_14:07:09",
+     .time2 = "2024/03/13_14:07:09"},
+    {.file = "log_dates_day_first.txt",
+     .reader = TReader::Log,
+     .items = 2,
+     .time = "2024/03/05_14:07:09",
+     .time2 = "2024/03/13_14:07:09"},
+    {.file = "table_date_system_order.txt",
+     .reader = TReader::Table,
+     .locale = "en_GB",
+     .items = 2,
+     .time = "2024/03/05_14:07:09"},
+    {.file = "table_date_system_order.txt",
+     .reader = TReader::Table,
+     .locale = "en_US",
+     .items = 2,
+     .time = "2024/05/03_14:07:09"},
+    {.file = "table_date_system_order.txt",
+     .reader = TReader::Table,
+     .refusal = "Line 2: \"5/03/2024 2:07:09 PM\" is no date and time the program reads; write "
+                "it as yyyy/mm/dd hh:mm:ss.",
+     .locale = "sv_SE"},
+    {.file = "table_dates_two_orders.txt",
+     .reader = TReader::Table,
+     .refusal = "Line 3: \"03/13/2024 2:07:09 PM\" is no date and time the program reads; write "
+                "it as yyyy/mm/dd hh:mm:ss.",
+     .locale = "en_GB"},
+    {.file = "table_date_serial.txt",
+     .reader = TReader::Table,
+     .items = 2,
+     .time = "2024/03/05_14:09:36"},
+    {.file = "table_time_bare.txt",
+     .reader = TReader::Table,
+     .refusal = "Line 2: \"14:07\" is no date and time the program reads; write it as yyyy/mm/dd "
+                "hh:mm:ss."},
+    {.file = "measurement_time_out_of_range_de.txt",
+     .reader = TReader::Measurement,
+     .refusal = "Line 4: \"2024/13/45_99:99:99\" is no date and time the program reads; write it "
+                "as yyyy/mm/dd hh:mm:ss."},
+    // A log's "I-Time" without its unit is in its model's unit.
+    {.file = "log_itime_without_unit.txt",
+     .reader = TReader::Log,
+     .items = 2,
+     .iTime = 22191,
+     .microseconds = 1},
+};
+
+struct TRead {
+    std::size_t items = 0;
+    std::string refusal;
+    std::string id, time, time2;
+    double iTime = -1, cct = -1, lux = -1, peak = -1;
+    int microseconds = -1;
+};
+
+QString english(const TLineRefusal& refusal) {
+    return LineRefusalText(BuiltInEnglishMessage(QString::fromStdString(refusal.Key)), refusal);
+}
+
+void takeResult(const TMeasureResult& r, TRead& out) {
+    out.id = r.IdText;
+    out.iTime = r.IntegrationTime;
+    out.microseconds = r.TimeInMicroseconds;
+    out.cct = r.Cct;
+    out.lux = r.Lux;
+    out.peak = r.PeakValue;
+}
+
+TRead readStore(const TCellCase& c) {
+    InstallFileReaders();
+    TRead out;
+    TSPTankQMgr list;
+    ClearFileRefusal();
+    std::vector<TSPTankItem*> items;
+    if (c.reader == TReader::Table) {
+        list.AddFromMultiFile(cellsFile(c.file), items);
+    } else if (TSPTankItem* item = list.AddFromFile(cellsFile(c.file), 1)) {
+        items.push_back(item);
+    }
+    out.items = items.size();
+    if (items.empty()) {
+        out.refusal = FileRefusalText([](const char* key) { return BuiltInEnglishMessage(key); },
+                                      "M_LOG_LOAD_WRONG_FILE")
+                          .toStdString();
+        return out;
+    }
+    takeResult(*items[0]->Result, out);
+    out.time = FieldText(items[0]->Time).toStdString();
+    if (items.size() > 1) out.time2 = FieldText(items[1]->Time).toStdString();
+    return out;
+}
+
+TRead readLog(const TCellCase& c) {
+    TRead out;
+    TLogTankItems items;
+    TLineRefusal refusal;
+    const int code = ReadLogTableFile(cellsFile(c.file), items, {}, &refusal);
+    if (code != kLogReadDone) {
+        out.refusal =
+            refusal.Key.empty() ? "code " + std::to_string(code) : english(refusal).toStdString();
+        return out;
+    }
+    out.items = items.size();
+    if (items.empty()) return out;
+    out.id = items[0]->Result.IdText;
+    out.iTime = items[0]->Result.IntegrationTime;
+    out.microseconds = items[0]->Result.TimeInMicroseconds;
+    out.cct = items[0]->Result.Cct;
+    out.lux = items[0]->Result.Lux;
+    out.time = FieldText(items[0]->Time).toStdString();
+    if (items.size() > 1) out.time2 = FieldText(items[1]->Time).toStdString();
+    return out;
+}
+
+TRead readSpectrum(const TCellCase& c) {
+    TRead out;
+    TMeasureResult* r = SpcNewResult();
+    ClearReadRefusal();
+    if (ReadSpectrumTextFile(cellsFile(c.file), r, 0, 1)) {
+        out.items = 1;
+        takeResult(*r, out);
+    } else {
+        out.refusal = english(LastReadRefusal()).toStdString();
+    }
+    SpcFreeResult(r);
+    return out;
+}
+
+TEST(SheetCells, NumbersFromNumberCellsDatesOncePerFile) {
+    for (const TCellCase& c : kCases) {
+        SCOPED_TRACE(std::string(c.file) + (c.locale ? std::string(" ") + c.locale : ""));
+        const TDefaultLocaleScope locale(QLocale(c.locale ? c.locale : "en_US"));
+        const TRead got = c.reader == TReader::Log        ? readLog(c)
+                          : c.reader == TReader::Spectrum ? readSpectrum(c)
+                                                          : readStore(c);
+        if (c.refusal) {
+            EXPECT_EQ(got.items, 0u);
+            EXPECT_EQ(got.refusal, c.refusal);
+            continue;
+        }
+        EXPECT_EQ(got.items, c.items) << got.refusal;
+        if (got.items == 0) continue;
+        EXPECT_TRUE(!c.id || got.id == c.id) << got.id;
+        EXPECT_TRUE(!c.time || got.time == c.time) << got.time;
+        EXPECT_TRUE(!c.time2 || got.time2 == c.time2) << got.time2;
+        EXPECT_TRUE(c.iTime < 0 || got.iTime == c.iTime) << got.iTime;
+        EXPECT_TRUE(c.microseconds < 0 || got.microseconds == c.microseconds) << got.microseconds;
+        EXPECT_TRUE(c.cct < 0 || std::fabs(got.cct - c.cct) <= 3) << got.cct;
+        EXPECT_TRUE(c.lux < 0 || std::fabs(got.lux - c.lux) <= 0.01) << got.lux;
+        EXPECT_TRUE(c.peak < 0 || std::fabs(got.peak - c.peak) <= 1e-4) << got.peak;
+    }
+}
+
+}  // namespace
