@@ -701,6 +701,8 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
 bool HoldsMeasurementKeys(std::string_view text, char separator) {
     std::size_t pos = 0;
     for (std::string_view line; NextCrLfLine(text, pos, line);) {
+        // No key begins with a digit: a spectrum row is passed over at once.
+        if (!line.empty() && line.front() >= '0' && line.front() <= '9') continue;
         const std::size_t cut = line.find(separator);
         const std::string_view key =
             TrimCell(cut == std::string_view::npos ? line : line.substr(0, cut));

@@ -98,64 +98,65 @@ std::vector<std::string_view> restOfLine(const std::vector<TToken>& tokens, std:
     return rest;
 }
 
-// The whole wavelength a title names ("380nm(mW/m^2)", "380nm"); -1 for any
-// other token.
+// The whole wavelength a title names ("380nm(mW/m^2)", "380nm", "380"); -1
+// for any other token.
 int titleWavelength(std::string_view title) {
-    const std::size_t nm = title.find("nm");
-    if (nm == 0 || nm == std::string_view::npos || nm > 4) return -1;
+    std::size_t digits = 0;
     int value = 0;
-    for (std::size_t k = 0; k < nm; ++k) {
-        if (title[k] < '0' || title[k] > '9') return -1;
-        value = value * 10 + (title[k] - '0');
-    }
-    const std::string_view unit = title.substr(nm);
-    return unit == "nm" || unit == "nm(mW/m^2)" ? value : -1;
+    while (digits < title.size() && digits < 4 && title[digits] >= '0' && title[digits] <= '9')
+        value = value * 10 + (title[digits++] - '0');
+    const std::string_view unit = title.substr(digits);
+    return digits > 0 && (unit.empty() || unit == "nm" || unit == "nm(mW/m^2)") ? value : -1;
 }
 
-// The wavelength titles after "Wavelength(nm)" (token w): each column's
-// place in the 401 points (its wavelength - start), whatever their order (a
-// sheet's columns swapped or reversed); false with the refusal naming the
-// header's line when a title names no whole wavelength or the titles are
-// not the 401 wavelengths start..start+400, each once.
-bool readTitles(const std::vector<TToken>& tokens, std::size_t w, std::vector<int>& places,
-                std::int32_t& start, TLineRefusal& refusal) {
-    const long long line = tokens[w].line;
-    const std::vector<std::string_view> titles = restOfLine(tokens, w);
-    std::vector<int> nm;
-    for (const std::string_view t : titles) {
+// The wavelengths the titles after "Wavelength(nm)" (token w) name, in the
+// order of their columns; false with the refusal naming the header's line
+// when a title names no whole wavelength.
+bool readTitles(const std::vector<TToken>& tokens, std::size_t w, std::vector<int>& nm,
+                TLineRefusal& refusal) {
+    for (const std::string_view t : restOfLine(tokens, w)) {
         nm.push_back(titleWavelength(t));
         if (nm.back() < 0) {
-            refusal = RefuseLine("M_TRANSM_TITLE", line, t);
+            refusal = RefuseLine("M_TRANSM_TITLE", tokens[w].line, t);
             return false;
         }
     }
+    return true;
+}
+
+// Each column's place in the 401 points (its wavelength - start), whatever
+// the columns' order (a sheet's columns swapped or reversed); false with the
+// refusal naming the header's line when the titles are not the 401
+// wavelengths start..start+400, each once.
+bool placeColumns(std::vector<int>& nm, long long line, std::int32_t& start,
+                  TLineRefusal& refusal) {
     const int least = nm.empty() ? 0 : *std::min_element(nm.begin(), nm.end());
     std::vector<char> seen(401, 0);
-    for (std::size_t k = 0; k < nm.size(); ++k) {
-        const int place = nm[k] - least;
+    for (int& n : nm) {
+        const int place = n - least;
         if (!(least > 0) || place > 400 || seen[static_cast<std::size_t>(place)]) {
-            refusal = RefuseLine("M_TRANSM_TITLES", line, titles[k]);
+            refusal = RefuseLine("M_TRANSM_TITLES", line, std::to_string(n) + "nm");
             return false;
         }
         seen[static_cast<std::size_t>(place)] = 1;
+        n = place;
     }
-    if (nm.size() != 401) {
-        refusal =
-            RefuseLine("M_TRANSM_TITLES", line, nm.empty() ? std::string_view() : titles.back());
+    // Fewer titles: the first wavelength missing is named.
+    if (const auto gap = std::find(seen.begin(), seen.end(), 0); gap != seen.end()) {
+        refusal = RefuseLine("M_TRANSM_TITLES", line,
+                             std::to_string(least + (gap - seen.begin())) + "nm");
         return false;
     }
-    for (int& n : nm) n -= least;
-    places = std::move(nm);
     start = least;
     return true;
 }
 
-// The values of the row title, on the title's line, each under its
-// wavelength's title (places); false with the refusal when the row is
-// missing, holds another number of values than titles or one that is no
-// number, or its largest is not above 0.
-bool readRow(const std::vector<TToken>& tokens, std::string_view title,
-             const std::vector<int>& places, float out[401], float& peak, TLineRefusal& refusal) {
+// The values of the row title, on the title's line, one under each of the
+// `columns` titles; false with the refusal when the row is missing, holds
+// a value that is no number or another number of values than titles, or
+// its largest is not above 0.
+bool readRow(const std::vector<TToken>& tokens, std::string_view title, std::size_t columns,
+             std::vector<float>& values, float& peak, TLineRefusal& refusal) {
     std::size_t i = 0;
     while (i < tokens.size() && tokens[i].text != title) ++i;
     if (i == tokens.size()) {
@@ -164,31 +165,31 @@ bool readRow(const std::vector<TToken>& tokens, std::string_view title,
     }
     const long long line = tokens[i].line;
     const std::vector<std::string_view> cells = restOfLine(tokens, i);
-    if (cells.size() < places.size()) {
-        refusal = RefuseLine("M_TRANSM_LINE_SHORT", line, title, std::to_string(cells.size()));
-        return false;
-    }
-    if (cells.size() > places.size()) {
-        refusal = RefuseLine("M_TRANSM_LINE_LONG", line, title, std::to_string(cells.size()));
-        return false;
-    }
-    float values[401];
+    values.assign(cells.size(), 0.0f);
     float largest = 0.0f;
     for (std::size_t k = 0; k < cells.size(); ++k) {
-        float& v = values[places[k]];
-        if (!tokenNumber(cells[k], v)) {
+        if (!tokenNumber(cells[k], values[k])) {
             refusal = RefuseLine("M_TRANSM_LINE_NOT_NUMBER", line, title, cells[k]);
             return false;
         }
-        if (v > largest) largest = v;
+        if (values[k] > largest) largest = values[k];
+    }
+    if (cells.size() != columns) {
+        refusal = RefuseLine("M_TRANSM_LINE_SHORT", line, title, std::to_string(cells.size()));
+        return false;
     }
     if (!(largest > 0.0f)) {
         refusal = RefuseLine("M_TRANSM_LINE_NO_PEAK", line, title);
         return false;
     }
-    for (int k = 0; k < 401; ++k) out[k] = values[k] / largest;
     peak = largest;
     return true;
+}
+
+// A row's values into their places, each divided by the row's peak.
+void placeRow(const std::vector<float>& values, const std::vector<int>& places, float peak,
+              float out[401]) {
+    for (std::size_t k = 0; k < values.size(); ++k) out[places[k]] = values[k] / peak;
 }
 
 }  // namespace
@@ -209,10 +210,16 @@ bool ReadTransmittanceText(std::string_view text, TTransmittanceData& data, TLin
     // 400 nm between whole wavelengths above 0.
     TTransmittanceData read = data;
     std::vector<int> places;
-    if (!readTitles(tokens, w, places, read.Start, why)) return false;
+    std::vector<float> a;
+    std::vector<float> b;
+    if (!readTitles(tokens, w, places, why) ||
+        !readRow(tokens, "A", places.size(), a, read.TemplatePeak, why) ||
+        !readRow(tokens, "B", places.size(), b, read.InspectionPeak, why) ||
+        !placeColumns(places, tokens[w].line, read.Start, why))
+        return false;
     read.End = read.Start + 400;
-    if (!readRow(tokens, "A", places, read.Template, read.TemplatePeak, why)) return false;
-    if (!readRow(tokens, "B", places, read.Inspection, read.InspectionPeak, why)) return false;
+    placeRow(a, places, read.TemplatePeak, read.Template);
+    placeRow(b, places, read.InspectionPeak, read.Inspection);
     data = read;
     return true;
 }
