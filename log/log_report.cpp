@@ -86,7 +86,7 @@ QString LogReportCaption(const TLogReportColumn& column, char sep) {
     float lo = 0.0f, hi = 0.0f;
     bool any = false;
     for (const float v : column.Values) {
-        if (!std::isfinite(v)) continue;
+        if (ReportValueMissing(v)) continue;  // no value: not part of the range
         lo = any ? std::min(lo, v) : v;
         hi = any ? std::max(hi, v) : v;
         any = true;
@@ -96,8 +96,11 @@ QString LogReportCaption(const TLogReportColumn& column, char sep) {
     FormatFloatCoarse(b, hi, sep);
     const QString unit =
         column.Name.contains(QLatin1String("nm")) ? QStringLiteral(" mW/m^2") : column.Unit;
-    QString caption = column.Name + QStringLiteral(" : ") + QString::fromStdString(a) +
-                      QStringLiteral(" ~ ") + QString::fromStdString(b);
+    const QString range =
+        !any && !column.Values.empty()
+            ? QString::fromLatin1(kReportNoValue)
+            : QString::fromStdString(a) + QStringLiteral(" ~ ") + QString::fromStdString(b);
+    QString caption = column.Name + QStringLiteral(" : ") + range;
     if (!unit.isEmpty()) caption += QStringLiteral(" (") + unit + QStringLiteral(" )");
     return caption;
 }

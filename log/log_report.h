@@ -46,7 +46,8 @@ QString LogReportLogoFile(int edition);
 
 // A trend chart caption: "name : min ~ max" with an empty unit, else
 // "name : min ~ max (unit )"; min and max of the values as FormatFloatCoarse
-// gives them (non-finite values are left out); a name containing "nm" always
+// gives them (values of no value, -999 or not finite, are left out; a column
+// of no value at all reads "name : N/A"); a name containing "nm" always
 // takes the unit " mW/m^2".
 QString LogReportCaption(const TLogReportColumn& column, char decimalSeparator);
 

@@ -110,8 +110,9 @@ TEST(LogReportCaption, RangeAndUnitOfEachColumn) {
         {{{12.0f, 0.5f, 3.0f}, " lx", "LUX"}, "LUX : 0.5000 ~ 12.0 ( lx )"},
         {{{1.0f, 2.0f}, "", "555nm"}, "555nm : 1.00 ~ 2.00 ( mW/m^2 )"},
         {{{1.0f, 2.0f}, " lx", "555nm"}, "555nm : 1.00 ~ 2.00 ( mW/m^2 )"},
-        // A masked value pulls the minimum down (kept as the log shows it).
-        {{{2700, -999, 6500}, "", "CCT"}, "CCT : -999 ~ 6500"},
+        // A value of no value is no part of the range; a column of nothing else reads N/A.
+        {{{2700, -999, 6500}, "", "CCT"}, "CCT : 2700 ~ 6500"},
+        {{{-999, NAN}, " lx", "LUX"}, "LUX : N/A ( lx )"},
         // A value that is no number is left out, not shown as the range.
         {{{NAN, 5.0f, INFINITY}, "", "Duv"}, "Duv : 5.00 ~ 5.00"},
     };
