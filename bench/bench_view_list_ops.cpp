@@ -249,8 +249,8 @@ void RunViewEventLoopFor(int ms) {
 // What reaches the list, the chart, the diagrams and the quick view while
 // 2,000 curves are shown, with state.range(0) instruments: 2,000 rows made
 // by single captures, then State > Select All (every curve shown), a row
-// click, a resize of the page and back, a language change, a Capture press,
-// the start of a continuous capture, its batches for three seconds
+// click, a resize of the page and back, a language change, a resize to
+// 1600x980, a Capture press, the first start of a continuous capture, its batches for three seconds
 // (capture_shown_freeze_ms: the longest the window went unserved while
 // they came), its stop, a load of 2,000 files with the rows shown
 // (load_shown_freeze_ms), then with every row shown (over 4,000) a tick, a
@@ -309,6 +309,9 @@ void BM_ViewShownOperations(benchmark::State& state) {
         measure("resize_shown", [&] { page.resize(1201, 780); });
         measure("resize_back_shown", [&] { page.resize(1001, 680); });
         measure("language_shown", [&] { page.ApplyLanguage(QStringLiteral("ENG")); });
+        // The window's size on a large screen; the first Continuous start
+        // of the program (its run's buffers made) comes at that size.
+        measure("resize_1600x980_shown", [&] { page.resize(1600, 980); });
         measure("capture_press_shown", [&] { page.sbtnCapture->click(); });
         measure("continuous_start_shown", [&] { page.sbtnConCapture->click(); });
         if (page.ContinuousCapture() != 1) {

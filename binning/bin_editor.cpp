@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTableWidget>
 
@@ -348,6 +349,16 @@ void TBinEdt::connectControls() {
             [this](int row, int) { sgBinTlbClick(row + 1); });
     connect(sgElpsTlb, &QTableWidget::cellClicked, this,
             [this](int row, int) { sgElpsTlbClick(row + 1); });
+    // A drag or a key that moves a grid's current row shows that row as a
+    // click on it does; the grids' own refills move nothing shown.
+    connect(sgBinTlb, &QTableWidget::currentCellChanged, this,
+            [this](int row, int, int before, int) {
+                if (!refilling_ && row >= 0 && row != before) sgBinTlbClick(row + 1);
+            });
+    connect(sgElpsTlb, &QTableWidget::currentCellChanged, this,
+            [this](int row, int, int before, int) {
+                if (!refilling_ && row >= 0 && row != before) sgElpsTlbClick(row + 1);
+            });
     sgBinTlb->viewport()->installEventFilter(this);
     sgElpsTlb->viewport()->installEventFilter(this);
 }
@@ -510,6 +521,7 @@ void TBinEdt::setMarkCell(QTableWidget* g, int tableRow, bool marked) {
 }
 
 void TBinEdt::RefreshBinGrid() {
+    const QScopedValueRollback refilling(refilling_, true);
     const auto& bins = Bins();
     sgBinTlb->setRowCount(static_cast<int>(bins.size()));
     for (int r = 0; r < static_cast<int>(bins.size()); ++r) {
@@ -523,6 +535,7 @@ void TBinEdt::RefreshBinGrid() {
 }
 
 void TBinEdt::RefreshEllipseGrid() {
+    const QScopedValueRollback refilling(refilling_, true);
     const auto& ellipses = Ellipses();
     sgElpsTlb->setRowCount(static_cast<int>(ellipses.size()));
     for (int r = 0; r < static_cast<int>(ellipses.size()); ++r) {

@@ -171,4 +171,5 @@ private:
     QString languageCode_ = QStringLiteral("ENG");
     QString titleResult_;
     std::vector<TComponent> components_;
+    bool refilling_ = false;  // a grid is being filled again
 };

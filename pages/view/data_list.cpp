@@ -209,7 +209,7 @@ TfrmSpData::TfrmSpData(QWidget* owner) : QWidget(owner) {
     bar->addStretch(1);
     layout->addLayout(bar);
 
-    dbgTank = new QTableView(this);
+    dbgTank = new TDataGrid(this);
     dbgTank->setObjectName(QStringLiteral("dbgTank"));
     dbgTank->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgTank->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -272,11 +272,52 @@ void TfrmSpData::Bind(TSPTankQMgr* list, TSpLang* lang, const IniFile* langFile)
                 if (row >= 0)
                     cdsSPTank.Locate(cdsSPTank.FieldIndex(u"Name"),
                                      cdsSPTank.Value(row, u"Name").toString(), false);
+                // The row the user moved to is the row shown.
+                if (row >= 0 && dbgTank->Following() && OnRowFollowed) {
+                    dbgTank->NoteFollowed();
+                    OnRowFollowed(row);
+                }
             });
     fitColumnWidths();
     // A title that names both kinds of measurement is wider.
     connect(model_.get(), &QAbstractItemModel::headerDataChanged, this,
             [this] { fitColumnWidths(); });
+}
+
+namespace {
+// Sets a flag for the time of a call.
+class TFlagFor {
+public:
+    explicit TFlagFor(bool& flag) : flag_(flag) { flag_ = true; }
+    ~TFlagFor() { flag_ = false; }
+    TFlagFor(const TFlagFor&) = delete;
+    TFlagFor& operator=(const TFlagFor&) = delete;
+
+private:
+    bool& flag_;
+};
+}  // namespace
+
+void TDataGrid::mousePressEvent(QMouseEvent* event) {
+    pressed_ = true;
+    dragged_ = false;
+    QTableView::mousePressEvent(event);
+}
+
+void TDataGrid::mouseMoveEvent(QMouseEvent* event) {
+    const TFlagFor following(following_);
+    QTableView::mouseMoveEvent(event);
+}
+
+void TDataGrid::mouseReleaseEvent(QMouseEvent* event) {
+    QTableView::mouseReleaseEvent(event);
+    pressed_ = false;
+    dragged_ = false;
+}
+
+void TDataGrid::keyPressEvent(QKeyEvent* event) {
+    const TFlagFor following(following_);
+    QTableView::keyPressEvent(event);
 }
 
 QString TfrmSpData::CellText(int row, QStringView fieldName) const {

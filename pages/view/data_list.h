@@ -11,7 +11,9 @@
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <QStyledItemDelegate>
+#include <QTableView>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "app/window/data_table_model.h"
@@ -70,6 +72,32 @@ private:
     mutable QHash<quint64, QIcon> colourIcons_;
 };
 
+// The list's grid. It tells whether its current row moves by the user's
+// drag or keys (the page then shows that row as a click on it does); the
+// move of a press is the click's own, and the click that may end a drag
+// which moved the row is not taken again (Dragged).
+class TDataGrid final : public QTableView {
+public:
+    using QTableView::QTableView;
+    // True while a drag or a key moves the current row.
+    bool Following() const { return following_; }
+    // The press in hand was dragged to another row.
+    bool Dragged() const { return pressed_ && dragged_; }
+    // A row was shown for the drag in hand.
+    void NoteFollowed() { dragged_ = pressed_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool following_ = false;
+    bool pressed_ = false;
+    bool dragged_ = false;
+};
+
 class TfrmSpData final : public QWidget {
 public:
     explicit TfrmSpData(QWidget* owner = nullptr);
@@ -124,7 +152,9 @@ public:
     QAction* miRemoveAllData;
     QToolButton* ssbFontUp;
     QToolButton* ssbFontDown;
-    QTableView* dbgTank;
+    TDataGrid* dbgTank;
+    // Called when a drag or a key made another data set row current.
+    std::function<void(int dataRow)> OnRowFollowed;
 
 private:
     void setGridFontSize(int size);

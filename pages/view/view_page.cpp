@@ -371,8 +371,14 @@ void TfrmView::connectDataList() {
                 frmSptm1->ClearFill();
                 frmSptm1->HideFixedMarkers();
             }));
+    // A drag or a key that moves the grid's current row shows that row as a
+    // click on its name does; a click that ends a drag took its row already.
+    frmSpData1->OnRowFollowed = [this](int row) {
+        RunGuarded([&] { RowClicked(row, frmSpData1->cdsSPTank.FieldIndex(u"Name")); });
+    };
     connect(frmSpData1->dbgTank, &QTableView::clicked, this, [this](const QModelIndex& index) {
         RunGuarded([&] {
+            if (frmSpData1->dbgTank->Dragged()) return;
             const int row = frmSpData1->DataRowAt(index);
             if (row < 0) return;
             RowClicked(row, index.column());

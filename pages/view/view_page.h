@@ -226,20 +226,33 @@ private:
     bool takeStep(const TViewListStep& step);
     // The name of a file run chosen in the save dialog (`filter`). When
     // files of a run of that name are in its folder (UsedRunFiles of the
-    // run's paths, `pathsOf`), one question for the run: Overwrite removes
-    // them all before anything is written (the folder then holds files of
-    // this run only), New Name opens the dialog again, Cancel ends. Empty
-    // when cancelled or when an old file could not be removed (told).
+    // run's paths, `pathsOf`), one question for the run: Overwrite gives
+    // them in `earlier` (the run is written beside them and replaces them
+    // only when whole: openStage, endStage), New Name opens the dialog
+    // again, Cancel ends. Empty when cancelled.
     QString chooseRunName(TViewRunKind kind, const QString& filter,
-                          const std::function<QStringList(const QString& chosen)>& pathsOf);
+                          const std::function<QStringList(const QString& chosen)>& pathsOf,
+                          QStringList* earlier);
+    // The hidden folder a run over `earlier` is written into first; none
+    // (told) when it cannot be made.
+    std::unique_ptr<TViewRunStage> openStage(TViewRunKind kind, const QString& chosen,
+                                             const QStringList& earlier);
+    // Ends a run written into `stage`: a whole run replaces the earlier one
+    // (true; its rows whose files are gone are unsaved again); otherwise the
+    // run's files are removed, the earlier run stays and `kept` says so.
+    // `failure` takes the files that could not be replaced.
+    bool endStage(TViewRunStage& stage, const TViewRun& run, const QStringList& earlier,
+                  QString* kept, QString* failure);
     // The named row is saved, in the file at `path`; the rows whose file is
     // one of `paths` and gone (an earlier run overwritten) are unsaved again.
     void markSaved(const QString& name, const QString& path);
     void unmarkRemoved(const QStringList& paths);
     // Tells the user how a file run ended: done, the files that failed
     // (`failure`), or how many a stopped run wrote and that the rest were
-    // not (`stoppedKey`). Nothing is shown at the program's end.
-    void showRunEnd(const TViewRun& run, const QString& failure, const char* stoppedKey);
+    // not (`stoppedKey`), then `kept` (the earlier run of the name stays).
+    // Nothing is shown at the program's end.
+    void showRunEnd(const TViewRun& run, const QString& failure, const char* stoppedKey,
+                    const QString& kept = {});
     void putForward(TSPTankItem* item, bool capture);
     // The single capture of every instrument. The first capture of a
     // continuous run (runStart) that makes an item keeps the instruments the

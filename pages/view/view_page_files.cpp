@@ -258,6 +258,7 @@ void TfrmView::SaveItemsToFiles(bool selected) {
         QString Name;
         QString Memo;
         QString Path;
+        QString WritePath;  // the file written (in the stage when there is one)
         bool Written = false;
     };
     std::vector<TFileJob> jobs;
@@ -267,7 +268,7 @@ void TfrmView::SaveItemsToFiles(bool selected) {
         if (selected && !ViewRowChecked(t, row)) continue;
         const QString name = ViewRowName(t, row);
         if (TSPTankItem* item = items.value(name, nullptr))
-            jobs.push_back({item, name, t.Value(row, u"Memo").toString(), {}});
+            jobs.push_back({item, name, t.Value(row, u"Memo").toString(), {}, {}});
     }
     const int count = static_cast<int>(jobs.size());
     const auto pathsOf = [&jobs, count](const QString& chosen) {
@@ -277,28 +278,34 @@ void TfrmView::SaveItemsToFiles(bool selected) {
             paths << run.PathOf(k, jobs[static_cast<std::size_t>(k)].Item->Result->IdText);
         return paths;
     };
-    const QString chosen = chooseRunName(TViewRunKind::MeasurementFiles, kTextFiles, pathsOf);
+    QStringList earlier;
+    const QString chosen =
+        chooseRunName(TViewRunKind::MeasurementFiles, kTextFiles, pathsOf, &earlier);
     if (chosen.isEmpty()) return;
+    std::unique_ptr<TViewRunStage> stage;
+    if (!earlier.isEmpty() && !(stage = openStage(TViewRunKind::MeasurementFiles, chosen, earlier)))
+        return;
     TViewRun run(TViewRunKind::MeasurementFiles, chosen, count);
     const QStringList paths = pathsOf(chosen);
     for (int k = 0; k < count; ++k) {
         TFileJob& job = jobs[static_cast<std::size_t>(k)];
         job.Path = paths[k];
+        job.WritePath = stage ? stage->PathOf(job.Path) : job.Path;
         CopyToField(job.Item->Memo, MemoForFile(job.Memo, job.Name));
     }
     TWindowSteps steps;
     steps.Count = count;
     steps.Step = [&](int i) {
         TFileJob& job = jobs[static_cast<std::size_t>(i)];
-        job.Written =
-            services_.WriteMeasurementFile && services_.WriteMeasurementFile(job.Path, *job.Item);
+        job.Written = services_.WriteMeasurementFile &&
+                      services_.WriteMeasurementFile(job.WritePath, *job.Item);
     };
     steps.Take = [&](int first, int last) {
         for (int i = first; i < last; ++i) {
             const TFileJob& job = jobs[static_cast<std::size_t>(i)];
             run.Finished(job.Written, job.Path);
-            // Only a file written whole makes its row saved.
-            if (job.Written) markSaved(job.Name, job.Path);
+            // Only a file written whole, and in its place, makes its row saved.
+            if (job.Written && !stage) markSaved(job.Name, job.Path);
         }
         return last - first;
     };
@@ -306,12 +313,23 @@ void TfrmView::SaveItemsToFiles(bool selected) {
         return message("M_FORM_PROCESS") + QStringLiteral("  %1 / %2").arg(taken).arg(count);
     };
     RunStepsOffWindowThread(steps, &fileWaitWindow());
-    showRunEnd(run, run.Failed().isEmpty() ? QString() : SaveFailureText(run.Failed()),
-               "M_VIEW_SAVE_STOPPED");
+    QString kept;
+    QString failure = run.Failed().isEmpty() ? QString() : SaveFailureText(run.Failed());
+    if (stage) {
+        if (endStage(*stage, run, earlier, &kept, &failure)) {
+            for (const TFileJob& job : jobs)
+                if (job.Written) markSaved(job.Name, job.Path);
+        } else if (kept.isEmpty()) {
+            if (!ProgramEnding().load()) MessageBoxes().ShowError(failure);
+            return;
+        }
+    }
+    showRunEnd(run, failure, "M_VIEW_SAVE_STOPPED", kept);
 }
 
 QString TfrmView::chooseRunName(TViewRunKind kind, const QString& filter,
-                                const std::function<QStringList(const QString&)>& pathsOf) {
+                                const std::function<QStringList(const QString&)>& pathsOf,
+                                QStringList* earlier) {
     for (;;) {
         const QString chosen = FileDialogs().SaveFile(filter);
         if (chosen.isEmpty()) return {};
@@ -329,20 +347,46 @@ QString TfrmView::chooseRunName(TViewRunKind kind, const QString& filter,
             {message("M_VIEW_RUN_OVERWRITE"), message("M_VIEW_RUN_NEW_NAME")});
         if (answer == 1) continue;
         if (answer != 0) return {};
-        // The earlier run goes first, so that the folder never holds files
-        // of two runs of one name, whatever becomes of this one.
-        TWaitDialog& wait = fileWaitWindow();
-        wait.btnCancel->hide();
-        wait.SetPercent(-1);
-        wait.SetText(message("M_FORM_PROCESS"));
-        QStringList kept;
-        RunOffWindowThread([&kept, &used] { kept = RemoveRunFiles(used); },
-                           {.Progress = &wait, .ShowAfterMs = kWaitShowAfterMs});
-        unmarkRemoved(used);
-        if (kept.isEmpty()) return chosen;
-        MessageBoxes().ShowError(message("M_VIEW_RUN_REMOVE_FAIL") + u'\n' + NamedFiles(kept));
-        return {};
+        *earlier = used;
+        return chosen;
     }
+}
+
+std::unique_ptr<TViewRunStage> TfrmView::openStage(TViewRunKind kind, const QString& chosen,
+                                                   const QStringList& earlier) {
+    // The earlier run stays untouched until this one is whole, so that the
+    // folder never holds files of two runs of one name, nor of none.
+    const QString folder = ViewRunFiles(kind, chosen).Folder;
+    auto stage = std::make_unique<TViewRunStage>(folder, earlier);
+    if (stage->IsValid()) return stage;
+    MessageBoxes().ShowError(message("M_BIN_SAVE_FAIL") + u'\n' + QDir::toNativeSeparators(folder) +
+                             QStringLiteral(": ") + stage->Error());
+    return nullptr;
+}
+
+bool TfrmView::endStage(TViewRunStage& stage, const TViewRun& run, const QStringList& earlier,
+                        QString* kept, QString* failure) {
+    TWaitDialog& wait = fileWaitWindow();
+    wait.btnCancel->hide();
+    wait.SetPercent(-1);
+    wait.SetText(message("M_FORM_PROCESS"));
+    const TWindowWait shown{.Progress = &wait, .ShowAfterMs = kWaitShowAfterMs};
+    if (run.Outcome() != TViewRunOutcome::Done || ProgramEnding().load()) {
+        // A run stopped or failed: the earlier one stays as it was.
+        RunOffWindowThread([&stage] { stage.Discard(); }, shown);
+        *kept = message("M_VIEW_RUN_EARLIER_KEPT");
+        LogInfo("view", QStringLiteral("run not whole: the earlier run of its name is kept"));
+        return false;
+    }
+    QStringList notMoved;
+    RunOffWindowThread([&stage, &notMoved] { notMoved = stage.Replace(); }, shown);
+    if (!notMoved.isEmpty()) {
+        RunOffWindowThread([&stage] { stage.Discard(); }, shown);
+        *failure = message("M_VIEW_RUN_REMOVE_FAIL") + u'\n' + NamedFiles(notMoved);
+        return false;
+    }
+    unmarkRemoved(earlier);
+    return true;
 }
 
 void TfrmView::markSaved(const QString& name, const QString& path) {
@@ -373,12 +417,14 @@ void TfrmView::unmarkRemoved(const QStringList& paths) {
     }
 }
 
-void TfrmView::showRunEnd(const TViewRun& run, const QString& failure, const char* stoppedKey) {
+void TfrmView::showRunEnd(const TViewRun& run, const QString& failure, const char* stoppedKey,
+                          const QString& kept) {
     QString stopped;
     if (run.NotTried() > 0)
         stopped = message(stoppedKey)
                       .arg(QString::number(run.Written()), QString::number(run.Count()),
                            QString::number(run.NotTried()));
+    if (!kept.isEmpty()) stopped += (stopped.isEmpty() ? QString() : QStringLiteral("\n")) + kept;
     if (ProgramEnding().load()) {
         // The program ends: no box; the log keeps how far the run came.
         LogInfo("view", QStringLiteral("run ended by the program's end: %1 of %2 written")
@@ -502,8 +548,11 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
         }
         return paths;
     };
-    const QString chosen = chooseRunName(TViewRunKind::Reports, kPdfFiles, pathsOf);
+    QStringList earlier;
+    const QString chosen = chooseRunName(TViewRunKind::Reports, kPdfFiles, pathsOf, &earlier);
     if (chosen.isEmpty()) return;
+    std::unique_ptr<TViewRunStage> stage;
+    if (!earlier.isEmpty() && !(stage = openStage(TViewRunKind::Reports, chosen, earlier))) return;
     TPrscBar& bar = progressWindow();
     bar.SetGauge(0);
     bar.ShowRunCancel(message("M_CANCEL"));
@@ -516,14 +565,20 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
         TSPTankItem* item = items.value(names[k]);
         CopyToField(item->Memo, memos.value(names[k]));
         const QString path = run.PathOf(k);
-        PrepareReportInfo(info, *item, path, langCode_, lang_ ? lang_->LanguageCode() : QString(),
-                          langFile_);
+        PrepareReportInfo(info, *item, stage ? stage->PathOf(path) : path, langCode_,
+                          lang_ ? lang_->LanguageCode() : QString(), langFile_);
         run.Finished(writeReport(*item, info, pdfFlag, bar), path);
     }
     bar.EndRunCancel();
     bar.close();
     if (services_.Reports) services_.Reports->EndBatch();
-    showRunEnd(run, message("M_BIN_SAVE_FAIL"), "M_VIEW_REPORTS_STOPPED");
+    QString kept;
+    QString failure = message("M_BIN_SAVE_FAIL");
+    if (stage && !endStage(*stage, run, earlier, &kept, &failure) && kept.isEmpty()) {
+        if (!ProgramEnding().load()) MessageBoxes().ShowError(failure);
+        return;
+    }
+    showRunEnd(run, failure, "M_VIEW_REPORTS_STOPPED", kept);
 }
 
 int TfrmView::reportPages(const QStringList& names, const TQRItemInfo& info, int pdfFlag,

@@ -101,6 +101,8 @@ QString IdTextSuffix(const char* idText) {
     return suffix;
 }
 
+QString IdTextSuffixPattern() { return QStringLiteral("(_[^/\\\\\\x00-\\x1F\\x7F]*)?"); }
+
 QString WithExtension(const QString& path, const QString& ext) {
     const qsizetype start = fileNameStart(path);
     const qsizetype dot = path.lastIndexOf(u'.');

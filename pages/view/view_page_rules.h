@@ -61,6 +61,9 @@ QString AddSavePrefix(const QString& path);
 // The ID text's sub-model suffix (from its first "_"), safe inside a file
 // name: path separators and control characters become "_".
 QString IdTextSuffix(const char* idText);
+// What IdTextSuffix gives, as a regular expression: nothing, or "_" and
+// characters that are neither path separators nor control characters.
+QString IdTextSuffixPattern();
 // The path with the extension of its file-name part replaced by `ext`
 // (".txt"), or `ext` appended when it has none.
 QString WithExtension(const QString& path, const QString& ext);

@@ -34,7 +34,10 @@ TViewRunFiles ViewRunFiles(TViewRunKind kind, const QString& chosen) {
     QString name = file.fileName();
     if (!reports) name.chop(4);  // ".txt"
     const QString ending =
-        reports ? QStringLiteral("(_p[12])?\\.pdf") : QStringLiteral("(_[0-9]+\u00B0?)?\\.txt");
+        // A measurement file's ending is the ID's suffix, whatever the ID:
+        // the rule RunFileName writes it by.
+        reports ? QStringLiteral("(_p[12])?\\.pdf")
+                : IdTextSuffixPattern() + QStringLiteral("\\.txt");
     return {file.path(), name,
             QRegularExpression(QStringLiteral("\\A") + QRegularExpression::escape(name) +
                                QStringLiteral("(-[0-9]{3,})?") + ending + QStringLiteral("\\z"))};
@@ -69,6 +72,65 @@ QStringList RemoveRunFiles(const QStringList& paths) {
             kept << QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString();
     }
     return kept;
+}
+
+TViewRunStage::TViewRunStage(const QString& folder, const QStringList& earlier)
+    : dir_(QDir(folder).filePath(QStringLiteral(".lumora-run-XXXXXX"))),
+      folder_(folder),
+      earlier_(earlier) {}
+
+QString TViewRunStage::PathOf(const QString& path) const {
+    return dir_.filePath(QFileInfo(path).fileName());
+}
+
+namespace {
+
+// Moves each file of `from` to the same name in `to`; on a failure moves
+// those already moved back and returns the file that failed with its reason.
+QStringList MoveFiles(const QStringList& from, const QString& to) {
+    QStringList moved;
+    for (const QString& path : from) {
+        QFile file(path);
+        const QString target = QDir(to).filePath(QFileInfo(path).fileName());
+        if (file.rename(target)) {
+            moved << target;
+            continue;
+        }
+        const QString reason =
+            QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString();
+        const QString back = QFileInfo(path).path();
+        for (const QString& done : moved)
+            QFile::rename(done, QDir(back).filePath(QFileInfo(done).fileName()));
+        return {reason};
+    }
+    return {};
+}
+
+}  // namespace
+
+QStringList TViewRunStage::Replace() {
+    const QDir stage(dir_.path());
+    QStringList written;
+    for (const QString& name : stage.entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        written << stage.filePath(name);
+    const QString aside = stage.filePath(QStringLiteral(".earlier"));
+    if (!stage.mkpath(aside)) return {QDir::toNativeSeparators(aside)};
+    QStringList failed = MoveFiles(earlier_, aside);
+    if (!failed.isEmpty()) return failed;
+    failed = MoveFiles(written, folder_);
+    if (!failed.isEmpty()) {
+        // The earlier run goes back where it was.
+        for (const QString& path : earlier_)
+            QFile::rename(QDir(aside).filePath(QFileInfo(path).fileName()), path);
+        return failed;
+    }
+    Discard();
+    return {};
+}
+
+void TViewRunStage::Discard() {
+    QDir stage(dir_.path());
+    if (stage.exists()) stage.removeRecursively();
 }
 
 TViewRun::TViewRun(TViewRunKind kind, const QString& chosen, int count)

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include "pages/view/view_list_rules.h"
 
@@ -41,6 +42,34 @@ QStringList UsedRunFiles(const TViewRunFiles& files, const QStringList& paths);
 // Removes the files; those that could not be removed, each with the
 // system's reason after ": ".
 QStringList RemoveRunFiles(const QStringList& paths);
+
+// A run written over an earlier run of its name. Its files are written into
+// a hidden folder beside the earlier run's (same file system), and replace
+// the earlier files only once every file of the run was written; a Cancel,
+// a failure or the program's end leaves the earlier run as it was. The
+// hidden folder, with whatever it still holds, goes with the object.
+class TViewRunStage {
+public:
+    // `folder`: the run's folder; `earlier`: the earlier run's files there.
+    TViewRunStage(const QString& folder, const QStringList& earlier);
+    // False when the hidden folder could not be made (its reason in Error()).
+    bool IsValid() const { return dir_.isValid(); }
+    QString Error() const { return dir_.errorString(); }
+    // Where the file of the run at `path` is written meanwhile.
+    QString PathOf(const QString& path) const;
+    // Moves the earlier run's files aside, the run's files into their place
+    // and then removes the earlier ones. When a file cannot be moved,
+    // everything is put back as it was and the files that could not be
+    // moved are returned, each with the system's reason after ": ".
+    QStringList Replace();
+    // Removes the run's files written meanwhile (also done on destruction).
+    void Discard();
+
+private:
+    QTemporaryDir dir_;
+    QString folder_;
+    QStringList earlier_;
+};
 
 class TViewRun {
 public:

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -394,6 +395,60 @@ TEST_F(BinEditor, MouseReleaseOverTheMarkCellTicksTheRow) {
     // The click copied the row into the edits as well.
     EXPECT_EQ(editor->edtName->text(), "A");
     EXPECT_EQ(editor->Edits[2]->text(), "0.5000");
+}
+
+// A left-button drag from one row to another, or a key, puts the row it
+// ends on into the edits, as a click on that row does; in both grids.
+TEST_F(BinEditor, ADragOrAKeyShowsTheRowItEndsOn) {
+    addBin(QStringLiteral("A"), kSquareA);
+    addBin(QStringLiteral("B"), kSquareB);
+    addBin(QStringLiteral("C"), kFree);
+    setEllipse("3000", "0.437", "0.404", "0.0094", "0.004", "53.1");
+    editor->tbElpsEdtAddClick();
+    setEllipse("4000", "0.38", "0.38", "0.0094", "0.004", "53.1");
+    editor->tbElpsEdtAddClick();
+    setEllipse("5000", "0.34", "0.35", "0.0094", "0.004", "53.1");
+    editor->tbElpsEdtAddClick();
+    TakeShown();
+    editor->resize(657, 488);
+    const struct {
+        bool Ellipses;
+        QTableWidget* Grid;
+        QLineEdit* Name;
+        QStringList Names;
+    } cases[] = {
+        {false, editor->sgBinTlb, editor->edtName, {"A", "B", "C"}},
+        {true, editor->sgElpsTlb, editor->edtElpsName, {"3000", "4000", "5000"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Ellipses);
+        editor->ShowPanel(c.Ellipses);
+        editor->show();
+        QApplication::processEvents();
+        QTableWidget* grid = c.Grid;
+        const auto at = [grid](int row) {
+            return grid->visualItemRect(grid->item(row, 0)).center();
+        };
+        const auto send = [grid](QEvent::Type type, QPoint point, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, point, grid->viewport()->mapToGlobal(point), Qt::LeftButton,
+                              buttons, Qt::NoModifier);
+            QApplication::sendEvent(grid->viewport(), &event);
+        };
+        send(QEvent::MouseButtonPress, at(0), Qt::LeftButton);
+        send(QEvent::MouseMove, at(1), Qt::LeftButton);
+        send(QEvent::MouseMove, at(2), Qt::LeftButton);
+        EXPECT_EQ(grid->currentRow(), 2);
+        EXPECT_EQ(c.Name->text(), c.Names[2]);
+        send(QEvent::MouseButtonRelease, at(2), Qt::NoButton);
+        EXPECT_EQ(c.Name->text(), c.Names[2]);
+        // A key that moves the current row.
+        grid->setFocus();
+        QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+        QApplication::sendEvent(grid, &up);
+        EXPECT_EQ(grid->currentRow(), 1);
+        EXPECT_EQ(c.Name->text(), c.Names[1]);
+        editor->hide();
+    }
 }
 
 TEST_F(BinEditor, ClosingChecksTheTitleOnTheBinPanelOnly) {

@@ -490,6 +490,62 @@ TEST_F(SptmTest, APictureOfManyCurvesIsDrawnOffTheWindowThread) {
     EXPECT_TRUE(inPlace == after);
 }
 
+// The chart's kept picture stands for the plot's pixels and its curves as
+// they are: after a resize, at a pixel ratio of 2, and after a curve is
+// hidden, removed or recoloured while a picture of more than 64 curves is
+// being drawn off the window thread, the chart shows what a picture drawn
+// anew shows.
+TEST_F(SptmTest, TheKeptPictureFollowsThePixelsAndTheCurvesDrawnMeanwhile) {
+    // The view drawn into a picture of its size times `ratio`.
+    const auto shot = [](TFlatChart& t, qreal ratio) {
+        QImage image(t.view.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        t.view.QWidget::render(&image);
+        return image;
+    };
+    // A drawing off the window thread under way, a change made meanwhile.
+    const auto whileDrawing = [](TFlatChart& t, const std::function<void()>& change) {
+        t.sptm.HideItem("c10");
+        QApplication::processEvents();
+        ASSERT_TRUE(t.sptm.PictureDrawing());
+        change();
+    };
+    const struct {
+        const char* What;
+        int Curves;
+        qreal Ratio;
+        std::function<void(TFlatChart&)> Command;
+    } cases[] = {
+        {"the view resized", 6, 1, [](TFlatChart& t) { t.view.resize(640, 420); }},
+        {"a pixel ratio of 2", 6, 2, [](TFlatChart&) {}},
+        {"many curves: a curve hidden while drawn", 100, 1,
+         [&](TFlatChart& t) { whileDrawing(t, [&] { t.sptm.HideItem("c50"); }); }},
+        {"many curves: a curve removed while drawn", 100, 1,
+         [&](TFlatChart& t) { whileDrawing(t, [&] { t.sptm.RemoveItem("c50"); }); }},
+        {"many curves: a curve recoloured while drawn", 100, 1,
+         [&](TFlatChart& t) { whileDrawing(t, [&] { t.sptm.SetItemColor("c50", 0xFF00FF); }); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TFlatChart t(c.Curves, 0.9 / c.Curves);
+        (void)shot(t, 1);
+        c.Command(t);
+        t.Settle();
+        // A paint that starts the drawing the change asks for, then the
+        // chart once that drawing is there.
+        (void)shot(t, c.Ratio);
+        t.Settle();
+        const QImage shown = shot(t, c.Ratio);
+        // The picture drawn anew, in place.
+        t.sptm.SetPictureInBackground(false);
+        t.sptm.ReplotAll();
+        const QImage anew = shot(t, c.Ratio);
+        EXPECT_EQ(shown.size(), anew.size());
+        EXPECT_TRUE(shown == anew);
+    }
+}
+
 TEST_F(SptmTest, HighlightTogglesBetweenCurves) {
     Add(MakeGaussItem("a", 500, 20, 1));
     Add(MakeGaussItem("b", 550, 20, 1));

@@ -12,10 +12,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
@@ -74,6 +76,7 @@
 #include "pages/view/view_spectrum.h"
 #include "reports/measurement_report.h"
 #include "support/device_fixture.h"
+#include "support/full_disk.h"
 #include "support/pages_fixture.h"
 #include "support/recording_services.h"
 #include "support/sim_page_fixture.h"
@@ -694,6 +697,73 @@ TEST_F(ViewPageTest, ARefusedLoadLeavesTheSelectedRowsSpectrumOnTheChart) {
     EXPECT_TRUE(page->frmSptm1->IsShown(FieldText(page->List().Items[2]->Name)));
 }
 
+// A left-button drag from one row to another, or a key, shows the row it
+// ends on (the chart, the CIE point, the quick view), as a click on it
+// does; the click Qt sends when a drag ends back on its first row takes
+// nothing again.
+TEST_F(ViewPageTest, ADragOrAKeyShowsTheRowItEndsOn) {
+    load({SpectrumFile("CIE_A"), SpectrumFile("CIE_D65"), SpectrumFile("CIE_F2")});
+    Page().resize(1200, 800);
+    page->show();
+    QApplication::processEvents();
+    const QStringList n = names();
+    const TDataTable& t = page->frmSpData1->cdsSPTank;
+    QTableView* grid = page->frmSpData1->dbgTank;
+    const auto at = [&](const QString& name) {
+        for (int r = 0; r < t.RowCount(); ++r)
+            if (t.Value(r, u"Name").toString() == name) {
+                const int gridRow = page->frmSpData1->GridRowOf(r);
+                const QModelIndex index = grid->model()->index(gridRow, t.FieldIndex(u"Name"));
+                grid->scrollTo(index);
+                return grid->visualRect(index).center();
+            }
+        ADD_FAILURE() << name.toStdString();
+        return QPoint();
+    };
+    const auto send = [&](QEvent::Type type, const QString& name, Qt::MouseButtons buttons) {
+        const QPoint point = at(name);
+        QMouseEvent event(type, point, grid->viewport()->mapToGlobal(point), Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &event);
+    };
+    const auto shown = [&](const QString& name) {
+        TSPTankItem* item = page->List().FindByName(name);
+        const TCiePoint* p = page->frmCIE1->Cie1931()->FindPoint(name);
+        EXPECT_EQ(page->frmSptm1->CurrentItem(), item) << name.toStdString();
+        EXPECT_EQ(page->frmSptm1->FilledItem(), item) << name.toStdString();
+        EXPECT_EQ(page->frmQuickView1->CurrentItem(), item) << name.toStdString();
+        EXPECT_TRUE(p && p->Visible == 1) << name.toStdString();
+        EXPECT_EQ(page->frmSpData1->CurrentDataRow() >= 0
+                      ? t.Value(page->frmSpData1->CurrentDataRow(), u"Name").toString()
+                      : QString(),
+                  name);
+    };
+    send(QEvent::MouseButtonPress, n[0], Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, n[0], Qt::NoButton);
+    shown(n[0]);
+    // Pressed on the first row, released on the third.
+    send(QEvent::MouseButtonPress, n[0], Qt::LeftButton);
+    send(QEvent::MouseMove, n[1], Qt::LeftButton);
+    send(QEvent::MouseMove, n[2], Qt::LeftButton);
+    shown(n[2]);
+    send(QEvent::MouseButtonRelease, n[2], Qt::NoButton);
+    shown(n[2]);
+    // A drag that comes back to its first row.
+    send(QEvent::MouseButtonPress, n[1], Qt::LeftButton);
+    send(QEvent::MouseMove, n[2], Qt::LeftButton);
+    shown(n[2]);
+    send(QEvent::MouseMove, n[1], Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, n[1], Qt::NoButton);
+    shown(n[1]);
+    // Keys.
+    grid->setFocus();
+    for (const auto& [key, name] : {std::pair{Qt::Key_Down, n[2]}, std::pair{Qt::Key_Up, n[1]}}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(grid, &press);
+        shown(name);
+    }
+}
+
 // Row and cell clicks of the data list, through the grid's click signal.
 TEST_F(ViewPageTest, RowAndCellClicksKeepListRowsAndPanesInStep) {
     load({SpectrumFile("CIE_A"), SpectrumFile("CIE_D65"), SpectrumFile("CIE_F2")});
@@ -942,9 +1012,9 @@ TEST_F(ViewPageTest, LoadAndSaveRunOffTheWindowThreadAndACancelKeepsTheRowsRead)
 
 // Saves and reports into a run name in use: one question for the run,
 // whatever its files. Cancel writes and removes nothing; New Name asks for
-// another name; Overwrite removes every file of the earlier run of that name
-// (more files, other widths of number) before writing, so that the folder
-// holds files of one run only, and leaves files of other names alone.
+// another name; Overwrite replaces every file of the earlier run of that
+// name (more files, other widths of number), so that the folder holds files
+// of one run only, and leaves files of other names alone.
 TEST_F(ViewPageTest, ARunNameInUseIsAskedOnceAndItsFolderHoldsOneRun) {
     QStringList spectra;
     for (const char* name : {"CIE_A", "CIE_D65", "CIE_F2", "CIE_F11"})
@@ -960,7 +1030,8 @@ TEST_F(ViewPageTest, ARunNameInUseIsAskedOnceAndItsFolderHoldsOneRun) {
     const auto files = [&out](const QString& pattern) {
         return QDir(out.path()).entryList({pattern}, QDir::Files, QDir::Name);
     };
-    const QStringList others = {"ZIRI_run_notes.txt", "ZIRI_runner-000.txt", "ZIRI_run-12.txt"};
+    // ("ZIRI_run_x.txt" would be the file of a row whose ID ends in "_x".)
+    const QStringList others = {"ZIRI_run notes.txt", "ZIRI_runner-000.txt", "ZIRI_run-12.txt"};
     const struct {
         const char* Name;
         QList<int> Choices;  // 0 Overwrite, 1 New Name, -1 Cancel
@@ -1067,6 +1138,120 @@ TEST_F(ViewPageTest, ARunNameInUseIsAskedOnceAndItsFolderHoldsOneRun) {
     EXPECT_EQ(saved(), expected);
 }
 
+// Overwrite of a run name in use writes the new run beside the earlier one
+// and replaces it only when whole. Every write failing (as on a full disk),
+// an earlier file that cannot be removed (the system answers "busy"):
+// the folder holds the earlier run as it was, no row is marked saved, and
+// the box says the earlier run is kept. A whole run replaces every file of
+// the earlier one, also those whose rows' IDs held "_".
+TEST_F(ViewPageTest, AnOverwrittenRunIsReplacedOnlyOnceTheNewOneIsWhole) {
+    QStringList spectra;
+    for (const char* name : {"CIE_A", "CIE_D65", "CIE_F2", "CIE_F11"})
+        spectra << SpectrumFile(name);
+    QTemporaryDir out;
+    // The earlier run: 12 files, three of rows whose IDs held "_"
+    // ("room_kitchen", "lamp_1", "lamp_A1"), or 12 reports of two pages.
+    QStringList earlierFiles, earlierReports;
+    for (int k = 0; k < 12; ++k) {
+        const char* suffix = k == 3 ? "_kitche" : k == 4 ? "_" : k == 5 ? "_A" : "";
+        earlierFiles << QStringLiteral("ZIRI_run-%1%2.txt")
+                            .arg(k, 3, 10, QChar(u'0'))
+                            .arg(QLatin1String(suffix));
+        for (const char* p : {"_p1", "_p2"})
+            earlierReports << QStringLiteral("run-%1%2.pdf")
+                                  .arg(k + 1, 3, 10, QChar(u'0'))
+                                  .arg(QLatin1String(p));
+    }
+    const auto folder = [&out] {
+        QStringList entries;
+        const QDir d(out.path());
+        for (const QString& name :
+             d.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
+            entries << name + u'=' + full_disk::ReadAll(d.filePath(name)).left(3);
+        return entries;
+    };
+    const auto savedRows = [this] {
+        const TDataTable& t = page->frmSpData1->cdsSPTank;
+        int saved = 0;
+        for (int r = 0; r < t.RowCount(); ++r)
+            if (t.Value(r, u"Saved").toString() == u"Yes") ++saved;
+        return saved;
+    };
+    enum class TFault { None, WritesFail, Pinned };
+    const struct {
+        const char* Name;
+        bool Reports;
+        TFault Fault;
+    } cases[] = {
+        {"whole", false, TFault::None},
+        {"every write fails", false, TFault::WritesFail},
+        {"an earlier file cannot be removed", false, TFault::Pinned},
+        {"reports: an earlier file cannot be removed", true, TFault::Pinned},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        page.reset();
+        load(spectra + spectra + spectra);  // 12 rows, none saved
+        ASSERT_EQ(page->List().Items.size(), 12u);
+        QDir(out.path()).removeRecursively();
+        QDir().mkpath(out.path());
+        const QStringList& earlier = c.Reports ? earlierReports : earlierFiles;
+        QStringList before;
+        for (const QString& name : earlier) {
+            QFile f(out.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old");
+            before << name + QStringLiteral("=old");
+        }
+        before.sort();
+        std::unique_ptr<full_disk::TPinnedFile> pin;
+        if (c.Fault == TFault::Pinned) {
+            pin = std::make_unique<full_disk::TPinnedFile>(out.filePath(earlier[6]));
+            if (!pin->Pinned()) GTEST_SKIP() << "cannot pin a file here";
+        }
+        std::unique_ptr<full_disk::TFileSizeLimit> limit;
+        if (c.Fault == TFault::WritesFail) limit = std::make_unique<full_disk::TFileSizeLimit>(64);
+        rec.Boxes.Shown.clear();
+        rec.Boxes.Choices = {0};  // Overwrite
+        rec.Files.NextSave = out.filePath("run");
+        if (c.Reports) {
+            Page().ExportReports(false, true);
+        } else {
+            Page().SaveItemsToFiles(false);
+        }
+        limit.reset();
+        pin.reset();
+        ASSERT_EQ(rec.Boxes.Shown.size(), 2) << rec.Boxes.Shown.join('|').toStdString();
+        EXPECT_TRUE(rec.Boxes.Shown[0].contains(Text("M_VIEW_RUN_NAME_USED")
+                                                    .arg(c.Reports ? "24" : "12",
+                                                         c.Reports ? "run" : "ZIRI_run",
+                                                         c.Reports ? "24" : "12")))
+            << rec.Boxes.Shown[0].toStdString();
+        const QString end = rec.Boxes.Shown[1];
+        if (c.Fault == TFault::None) {
+            QStringList expected;
+            for (int k = 0; k < 12; ++k)
+                expected << QStringLiteral("ZIRI_run-%1.txt=").arg(k, 3, 10, QChar(u'0'));
+            QStringList now = folder();
+            for (QString& e : now) e = e.left(e.indexOf(u'=') + 1);
+            EXPECT_EQ(now, expected);
+            EXPECT_EQ(end, Text("M_BIN_SAVE_DONE"));
+            EXPECT_EQ(savedRows(), 12);
+            continue;
+        }
+        EXPECT_EQ(folder(), before);
+        EXPECT_EQ(savedRows(), 0);
+        if (c.Fault == TFault::WritesFail) {
+            EXPECT_TRUE(end.contains(Text("M_BIN_SAVE_FAIL"))) << end.toStdString();
+            EXPECT_TRUE(end.endsWith(Text("M_VIEW_RUN_EARLIER_KEPT"))) << end.toStdString();
+        } else {
+            EXPECT_TRUE(end.contains(Text("M_VIEW_RUN_REMOVE_FAIL") + u'\n' +
+                                     QDir::toNativeSeparators(out.filePath(earlier[6])) + ": "))
+                << end.toStdString();
+        }
+    }
+}
+
 // Readers that call a hook at the start of each file, on the thread that
 // reads it.
 class HookedReaders final : public TMeasurementFileReaders {
@@ -1142,10 +1327,18 @@ TEST_F(ViewPageTest, AFileRunStopsAfterTheFileInHandOnACancelOrTheProgramsEnd) {
         const char* Name;
         TRun Run;
         bool Cancel;  // else the program's end
+        bool Over;    // over an earlier run of the name, Overwrite chosen
     } cases[] = {
-        {"load, Cancel", TRun::Load, true},       {"load, end", TRun::Load, false},
-        {"save, Cancel", TRun::Save, true},       {"save, end", TRun::Save, false},
-        {"reports, Cancel", TRun::Reports, true}, {"reports, end", TRun::Reports, false},
+        {"load, Cancel", TRun::Load, true, false},
+        {"load, end", TRun::Load, false, false},
+        {"save, Cancel", TRun::Save, true, false},
+        {"save, end", TRun::Save, false, false},
+        {"reports, Cancel", TRun::Reports, true, false},
+        {"reports, end", TRun::Reports, false, false},
+        {"save over a run, Cancel", TRun::Save, true, true},
+        {"save over a run, end", TRun::Save, false, true},
+        {"reports over a run, Cancel", TRun::Reports, true, true},
+        {"reports over a run, end", TRun::Reports, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -1153,6 +1346,17 @@ TEST_F(ViewPageTest, AFileRunStopsAfterTheFileInHandOnACancelOrTheProgramsEnd) {
         Page();
         if (c.Run != TRun::Load) load(twelve);
         QTemporaryDir out;
+        // The earlier run stays as it was, whatever became of this one.
+        QStringList earlier;
+        for (int k = 0; k < kFiles && c.Over; ++k) {
+            earlier << (c.Run == TRun::Save
+                            ? QStringLiteral("ZIRI_run-%1.txt").arg(k, 3, 10, QChar(u'0'))
+                            : QStringLiteral("rep-%1_p1.pdf").arg(k + 1, 3, 10, QChar(u'0')));
+            QFile f(out.filePath(earlier.back()));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old");
+        }
+        rec.Boxes.Choices = {0};
         rec.Boxes.Shown.clear();
         filesBegun = 0;
         inHand = false;
@@ -1185,8 +1389,20 @@ TEST_F(ViewPageTest, AFileRunStopsAfterTheFileInHandOnACancelOrTheProgramsEnd) {
         EXPECT_EQ(filesBegun.load(), kStopAt);
         const QStringList written = QDir(out.path()).entryList(QDir::Files, QDir::Name);
         const TDataTable& t = page->frmSpData1->cdsSPTank;
-        switch (c.Run) {
+        if (c.Over) {
+            EXPECT_EQ(
+                QDir(out.path())
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                earlier);
+            for (const QString& name : earlier)
+                EXPECT_EQ(full_disk::ReadAll(out.filePath(name)), "old") << name.toStdString();
+            for (int r = 0; r < t.RowCount(); ++r) EXPECT_EQ(t.Value(r, u"Saved").toString(), "No");
+            ASSERT_FALSE(rec.Boxes.Shown.isEmpty());
+            rec.Boxes.Shown.removeFirst();  // the question
+        }
+        switch (c.Over ? TRun::Load : c.Run) {
             case TRun::Load:
+                if (c.Over) break;
                 EXPECT_EQ(t.RowCount(), kStopAt);
                 EXPECT_TRUE(rec.Boxes.Shown.isEmpty()) << rec.Boxes.Shown.join('|').toStdString();
                 break;
@@ -1208,10 +1424,12 @@ TEST_F(ViewPageTest, AFileRunStopsAfterTheFileInHandOnACancelOrTheProgramsEnd) {
             continue;
         }
         const char* key = c.Run == TRun::Save ? "M_VIEW_SAVE_STOPPED" : "M_VIEW_REPORTS_STOPPED";
-        EXPECT_EQ(rec.Boxes.Shown,
-                  QStringList{Text(key).arg(QString::number(kStopAt), QString::number(kFiles),
-                                            QString::number(kFiles - kStopAt))});
-        if (c.Run == TRun::Save)
+        const QString stopped = Text(key).arg(QString::number(kStopAt), QString::number(kFiles),
+                                              QString::number(kFiles - kStopAt));
+        EXPECT_EQ(
+            rec.Boxes.Shown,
+            QStringList{c.Over ? stopped + u'\n' + Text("M_VIEW_RUN_EARLIER_KEPT") : stopped});
+        if (c.Run == TRun::Save && !c.Over)
             SaveBoxShot(QStringLiteral("view_save_all_stopped"), rec.Boxes.Shown[0]);
     }
 }

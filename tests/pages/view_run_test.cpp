@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "app/settings/ini_file.h"
 #include "app/store/qr_item_info.h"
 #include "app/store/sp_tank_q.h"
+#include "support/full_disk.h"
 
 namespace {
 
@@ -60,6 +62,8 @@ TEST(ViewRunTest, TheFilesOfARunNameAreFoundWhateverTheRunsSize) {
                                  "ZIRI_run-12.txt",
                                  "ZIRI_runner-000.txt",
                                  "ZIRI_run_notes.txt",
+                                 "ZIRI_run notes.txt",
+                                 "ZIRI_run.notes.txt",
                                  "ZIRI_run-000.txt.bak",
                                  "run-000.txt",
                                  "ZIRI_run-000.TXT",
@@ -87,7 +91,8 @@ TEST(ViewRunTest, TheFilesOfARunNameAreFoundWhateverTheRunsSize) {
     } cases[] = {
         {TViewRunKind::MeasurementFiles,
          "run.txt",
-         {"ZIRI_run-000.txt", "ZIRI_run-0007_30\u00B0.txt", "ZIRI_run-1999.txt", "ZIRI_run.txt"}},
+         {"ZIRI_run-000.txt", "ZIRI_run-0007_30\u00B0.txt", "ZIRI_run-1999.txt", "ZIRI_run.txt",
+          "ZIRI_run_notes.txt"}},
         {TViewRunKind::MeasurementFiles, "ZIRI_runner", {"ZIRI_runner-000.txt"}},
         {TViewRunKind::MeasurementFiles, "fresh", {}},
         {TViewRunKind::MeasurementFiles, "a[1]", {"ZIRI_a[1]-000.txt"}},
@@ -118,8 +123,105 @@ TEST(ViewRunTest, TheFilesOfARunNameAreFoundWhateverTheRunsSize) {
     const QStringList kept = RemoveRunFiles({dir.filePath("ZIRI_run.txt")});
     ASSERT_EQ(kept.size(), 1);
     EXPECT_TRUE(kept[0].startsWith(QDir::toNativeSeparators(dir.filePath("ZIRI_run.txt")) + ": "));
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath("ZIRI_run_notes.txt")));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("ZIRI_run notes.txt")));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("ZIRI_run.notes.txt")));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("ZIRI_run-12.txt")));
+}
+
+// Every file name a run writes is one the run's name recognises, whatever
+// the row's ID (a suffix after "_" of any kind) and the run's size, and
+// none is a file of a run of a near name.
+TEST(ViewRunTest, EveryFileARunWritesIsTheRunsWhateverTheId) {
+    const char* ids[] = {
+        "lamp_1", "lamp_A1", "room_kitchen", "A1232_60\xA2\x58", "KX2773_30\xA2\x58", "A_/../etc",
+        "plain",  ""};
+    const TViewRunFiles own = ViewRunFiles(TViewRunKind::MeasurementFiles, "/d/run");
+    const TViewRunFiles near[] = {ViewRunFiles(TViewRunKind::MeasurementFiles, "/d/ru"),
+                                  ViewRunFiles(TViewRunKind::MeasurementFiles, "/d/run-0"),
+                                  ViewRunFiles(TViewRunKind::MeasurementFiles, "/d/runs")};
+    for (const int count : {1, 12, 1000})
+        for (const char* id : ids) {
+            const TViewRun run(TViewRunKind::MeasurementFiles, "/d/run", count);
+            for (const int k : {0, count - 1}) {
+                const QFileInfo file(run.PathOf(k, id));
+                SCOPED_TRACE(file.fileName().toStdString());
+                EXPECT_EQ(file.path(), own.Folder);
+                EXPECT_TRUE(own.Pattern.match(file.fileName()).hasMatch());
+                for (const TViewRunFiles& other : near)
+                    EXPECT_FALSE(other.Pattern.match(file.fileName()).hasMatch())
+                        << other.Name.toStdString();
+            }
+        }
+}
+
+// A run written over an earlier one replaces it only when whole: Replace
+// puts the run's files in place and removes the earlier ones; an earlier
+// file that cannot be moved leaves the earlier run as it was and the run's
+// files are not kept; a run given up leaves the earlier run as it was. No
+// hidden folder stays.
+TEST(ViewRunTest, ARunReplacesTheEarlierOneOnlyWhole) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&dir](const QString& path, const char* text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write(text);
+    };
+    const auto folder = [&dir] {
+        QStringList entries;
+        const QDir d(dir.path());
+        for (const QString& name :
+             d.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
+            entries << name + u'=' + full_disk::ReadAll(d.filePath(name));
+        return entries;
+    };
+    const QStringList earlierNames = {"ZIRI_run-000.txt", "ZIRI_run-001.txt", "ZIRI_run-002.txt"};
+    const QStringList oldFolder = {"ZIRI_run-000.txt=old", "ZIRI_run-001.txt=old",
+                                   "ZIRI_run-002.txt=old", "other.txt=other"};
+    enum class TEnd { Replace, Pinned, GiveUp };
+    for (const TEnd end : {TEnd::Replace, TEnd::Pinned, TEnd::GiveUp}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        QStringList earlier;
+        for (const QString& name : earlierNames) {
+            earlier << dir.filePath(name);
+            write(earlier.back(), "old");
+        }
+        write(dir.filePath("other.txt"), "other");
+        std::unique_ptr<full_disk::TPinnedFile> pin;
+        if (end == TEnd::Pinned) {
+            pin = std::make_unique<full_disk::TPinnedFile>(earlier[1]);
+            if (!pin->Pinned()) {
+                GTEST_SKIP() << "cannot pin a file here";
+            }
+        }
+        {
+            TViewRunStage stage(dir.path(), earlier);
+            ASSERT_TRUE(stage.IsValid());
+            // A run of two files, each written where the stage says.
+            for (const char* name : {"ZIRI_run-000.txt", "ZIRI_run-001.txt"}) {
+                const QString path = stage.PathOf(dir.filePath(QLatin1String(name)));
+                EXPECT_NE(QFileInfo(path).path(), dir.path());
+                write(path, "new");
+            }
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name).size(), 4);
+            if (end == TEnd::Replace) {
+                EXPECT_TRUE(stage.Replace().isEmpty());
+                EXPECT_EQ(folder(), (QStringList{"ZIRI_run-000.txt=new", "ZIRI_run-001.txt=new",
+                                                 "other.txt=other"}));
+            } else if (end == TEnd::Pinned) {
+                const QStringList failed = stage.Replace();
+                ASSERT_EQ(failed.size(), 1);
+                EXPECT_TRUE(failed[0].startsWith(QDir::toNativeSeparators(earlier[1]) + ": "))
+                    << failed[0].toStdString();
+            }
+        }
+        pin.reset();
+        if (end != TEnd::Replace) {
+            EXPECT_EQ(folder(), oldFolder);
+        }
+    }
 }
 
 TEST(ViewRunTest, EachReportTakesItsItemAndKeepsTheDialogsTexts) {

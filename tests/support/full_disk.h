@@ -103,6 +103,27 @@ private:
     sighandler_t oldHandler_ = SIG_DFL;
 };
 
+// A file the system will neither remove nor rename while the object lives
+// (a mount of the file over itself: the system answers "busy"), as a file
+// another program holds. Pinned() is false where mounting is not allowed.
+class TPinnedFile {
+public:
+    explicit TPinnedFile(const QString& path) : path_(QFile::encodeName(path)) {
+        pinned_ = ::mount(path_.constData(), path_.constData(), nullptr, MS_BIND, nullptr) == 0;
+    }
+    ~TPinnedFile() {
+        if (pinned_) ::umount2(path_.constData(), MNT_DETACH);
+    }
+    TPinnedFile(const TPinnedFile&) = delete;
+    TPinnedFile& operator=(const TPinnedFile&) = delete;
+
+    bool Pinned() const { return pinned_; }
+
+private:
+    QByteArray path_;
+    bool pinned_ = false;
+};
+
 inline QByteArray ReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
