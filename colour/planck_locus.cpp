@@ -51,7 +51,7 @@ struct TKeptLocusPoint {
     float T = 0;
     float Xyz[3];
 };
-constexpr int kKeptLocusPoints = 4;
+constexpr int kKeptLocusPoints = 8;
 struct TKeptLocus {
     TKeptLocusPoint Slot[kKeptLocusPoints];
     int Next = 0;

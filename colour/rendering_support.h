@@ -49,7 +49,7 @@ private:
 // bit: a hit gives what the same steps would compute again. Compute-all of
 // a steady light (a run of captures, a log's rows) asks for the same
 // temperature call after call.
-template <typename T, int N = 4>
+template <typename T, int N = 8>
 class TKeptUnderReference {
 public:
     // The kept values of (t, white); null when none are kept.
@@ -85,7 +85,7 @@ private:
 
 // The reference spectra a metric built last on this thread, by colour
 // temperature (a reference is a function of the temperature alone).
-template <int N = 2>
+template <int N = 8>
 class TKeptReferenceSpectra {
 public:
     // Copies the kept spectrum of t into out; false when none is kept.
