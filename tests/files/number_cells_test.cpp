@@ -88,6 +88,10 @@ const TCellCase kCases[] = {
      .refusal = "Line 3: \"1.234,5\" is written with the other decimal separator than the number "
                 "on line 2; the file holds numbers written two ways. Save it with one decimal "
                 "separator."},
+    {.file = "log_cell_other_mark_de.txt",
+     .reader = TReader::Log,
+     .refusal = "Line 3: the cell under \"x\" holds \"0.4476\", written with the other decimal "
+                "separator than the numbers of line 2. The log was not loaded."},
     // A spectrum split at its commas has the point as its mark: "1.667"
     // is 1.667, the peak 12.5, with its zeros written "0" or "0.0".
     {.file = "spectrum_comma.csv", .reader = TReader::Spectrum, .peak = 12.5},

@@ -65,6 +65,10 @@ def main():
     set_cell(log, 1, "Id", "1.5")
     save("log_id_point_de.txt", log)
     save("table_id_point_de.txt", log)
+    # The German log with one cell typed the English way.
+    log = lines_of("log_groups_de.txt")
+    set_cell(log, 2, "x", "0.4476")
+    save("log_cell_other_mark_de.txt", log)
     # An English table with one cell typed the German way.
     t = lines_of("table_date_short.txt")
     set_cell(t, 2, "Lv(nits)", "1.234,5")
