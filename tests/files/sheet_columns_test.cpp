@@ -135,8 +135,6 @@ TEST(SheetColumns, EveryReaderReadsColumnsByTheirTitlesOrNamesTheLine) {
             ASSERT_EQ(r.logItems.size(), log.logItems.size());
             const TLogResult& row = r.logItems[0]->Result;
             EXPECT_EQ(row.IntegrationTime, logRow.IntegrationTime);
-            const float at600 = logRow.Spectrum.Values[220] * logRow.PeakValue;
-            EXPECT_NEAR(row.Spectrum.Values[220] * row.PeakValue, at600, 1e-5f * at600);
             // A spectrum cut short gives its own quantities.
             if (last == 780) {
                 EXPECT_EQ(row.Cct, logRow.Cct);
@@ -144,7 +142,9 @@ TEST(SheetColumns, EveryReaderReadsColumnsByTheirTitlesOrNamesTheLine) {
             }
             EXPECT_EQ(row.Spectrum.StartNm, 380.0f);
             EXPECT_EQ(row.Spectrum.EndNm, static_cast<float>(last));
-            EXPECT_EQ(SpcValidCount(&row.Spectrum), last - 380 + 1);
+            ASSERT_EQ(SpcValidCount(&row.Spectrum), last - 380 + 1);
+            const float at600 = logRow.Spectrum.Values[220] * logRow.PeakValue;
+            EXPECT_NEAR(row.Spectrum.Values[220] * row.PeakValue, at600, 1e-5f * at600);
         };
     };
     const auto samePair = [&](const TRead& r) {
@@ -238,8 +238,8 @@ TEST(SheetColumns, EveryReaderReadsColumnsByTheirTitlesOrNamesTheLine) {
             EXPECT_EQ(r.refusal, c.refusal);
             continue;
         }
-        ASSERT_TRUE(r.read) << r.refusal;
-        c.check(r);
+        EXPECT_TRUE(r.read) << r.refusal;
+        if (r.read) c.check(r);
     }
     SetMeasurementFileReaders(nullptr);
 }
