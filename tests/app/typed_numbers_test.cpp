@@ -263,7 +263,7 @@ const TBox kBoxes[] = {
     {"Setting: average times",
      TForm::Whole,
      1,
-     2147483647,
+     kMaxAveraging,
      {},
      [](const QString& t) { return settingsField(t, &TSettingsEntry::Averaging); }},
     {"Setting: sync frequency",
