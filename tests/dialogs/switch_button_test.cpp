@@ -41,8 +41,8 @@ struct TSwitchForm {
     QImage shot() { return switchButton->grab().toImage(); }
 };
 
-// Tab to the switch: it is drawn with a mark (in the highlight colour)
-// that it lacks before and after, in either position.
+// Tab to the switch: it is drawn with a mark (the focus ring of black
+// dashes over white) that it lacks before and after, in either position.
 TEST(SwitchButton, ShowsAFocusMarkWhenReachedByTheKeyboard) {
     for (const bool on : {false, true}) {
         TSwitchForm form;
@@ -56,10 +56,11 @@ TEST(SwitchButton, ShowsAFocusMarkWhenReachedByTheKeyboard) {
         const QImage focused = form.shot();
         ASSERT_EQ(focused.size(), unfocused.size());
         EXPECT_NE(focused, unfocused) << on;
-        const QRgb highlight = form.switchButton->palette().color(QPalette::Highlight).rgb();
-        // The outline along the top edge, in the middle of the switch.
-        EXPECT_EQ(focused.pixel(focused.width() / 2, 1), highlight) << on;
-        EXPECT_NE(unfocused.pixel(unfocused.width() / 2, 1), highlight) << on;
+        // The ring along the top edge, in the middle of the switch: a dash
+        // or the white under it.
+        const QRgb top = focused.pixel(focused.width() / 2, 1) | 0xFF000000;
+        EXPECT_TRUE(top == qRgb(0, 0, 0) || top == qRgb(255, 255, 255)) << on;
+        EXPECT_NE(unfocused.pixel(unfocused.width() / 2, 1) | 0xFF000000, top) << on;
         // The focus moves on: the mark goes.
         form.pressTab();
         EXPECT_FALSE(form.switchButton->hasFocus());

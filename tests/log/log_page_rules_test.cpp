@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "log/log_chart.h"
+
 namespace {
 
 std::string key(const TLogMessage& m) {
@@ -513,9 +515,10 @@ TEST_F(LogPageRulesTest, RecordWindowMarksHalvesAndQuantityRows) {
     rules.SetQuantityName(10, QStringLiteral("out of range"));
     EXPECT_EQ(rules.QuantityNames().size(), 10);
     EXPECT_EQ(rules.QuantityNames()[3], "CCT");
-    // Rows: ticked, in the five default colours of each half, until changed.
+    // Rows: ticked, in the shown shades of the five default colours of each
+    // half, until changed (the chart draws x's 8F C3 1F darker on white).
     EXPECT_EQ(rules.SeriesRows()[5].Colour, rules.SeriesRows()[0].Colour);
-    EXPECT_EQ(rules.SeriesRows()[0].Colour, 0x1FC38Fu);  // 8F C3 1F as red, green, blue
+    EXPECT_EQ(rules.SeriesRows()[0].Colour, LogTColor(LogShownColour(0x1FC38Fu)));
     rules.TickQuantity(3, false);
     rules.SetQuantityColour(7, 0x563412);
     const TLogSeriesRows rows = rules.SeriesRows();

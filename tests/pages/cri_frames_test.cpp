@@ -246,7 +246,7 @@ TEST_F(GaiTest, RegionAndPointAsCriAndGai) {
 }
 
 // At the quick view's size: the label "100" under the plot's right edge and
-// a point at CRI 100 show whole, as much of the point as at CRI 50.
+// a point at CRI 100 show whole, about as much of the point as at CRI 50.
 TEST_F(GaiTest, TheLabel100AndAPointAtCri100ShowWhole) {
     frame.resize(240, 190);
     frame.show();
@@ -263,7 +263,9 @@ TEST_F(GaiTest, TheLabel100AndAPointAtCri100ShowWhole) {
     };
     const int whole = pointPixels(50);
     EXPECT_GT(whole, 40);
-    EXPECT_EQ(pointPixels(100), whole);
+    // As many as at CRI 50 but for the smoothing at another pixel phase;
+    // a point cut at the plot's edge shows half.
+    EXPECT_GT(pointPixels(100), whole * 4 / 5);
     frame.ClearGAI();
     QImage drawn(frame.size(), QImage::Format_RGB32);
     QPainter p(&drawn);
