@@ -1022,11 +1022,10 @@ int readLogText(std::size_t size, const std::function<std::unique_ptr<TLogBytes>
     TLogHeader h;
     bool loneCr = false;
     std::size_t pos = 0;
-    TLineRefusal headRefusal;
-    if (const int code = readLogHead(*own, size, h, loneCr, pos, headRefusal); code != kRowRead) {
-        if (refusal && !headRefusal.Key.empty()) *refusal = std::move(headRefusal);
+    TLineRefusal ignored;
+    if (const int code = readLogHead(*own, size, h, loneCr, pos, refusal ? *refusal : ignored);
+        code != kRowRead)
         return code;
-    }
     // The file's decimal separator and date order, decided once for every
     // thread's rows.
     TLogDecisions decided;
