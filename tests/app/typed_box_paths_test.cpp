@@ -13,8 +13,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QThread>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 #include <array>
 #include <atomic>
 #include <memory>

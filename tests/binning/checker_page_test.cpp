@@ -358,6 +358,9 @@ TEST_F(CheckerTest, LockingNeedsEveryMinimumBelowItsMaximumAndSavesTheTerms) {
 
 TEST_F(CheckerTest, LimitBoxesRefuseTextsThatAreNoNumbersAndEnterMovesOn) {
     TframeChecker& p = Page();
+    // Unlocked (a locked box is read-only: leaving it refuses nothing).
+    p.sbtnChkLockClick();
+    ASSERT_FALSE(p.sMin[2]->isReadOnly());
     // Leaving a box: a text that is not a number gets "English only", then
     // the row, the box and why; the text stays and the focus goes back.
     const struct {
@@ -390,6 +393,11 @@ TEST_F(CheckerTest, LimitBoxesRefuseTextsThatAreNoNumbersAndEnterMovesOn) {
     p.LimitBoxExit(p.sMin[2]);
     p.sMin[2]->setText("0");
     p.sMax[2]->setText("1");
+    p.sbtnChkLockClick();  // locked again
+    // A locked box refuses nothing when left.
+    services.Boxes.Shown.clear();
+    p.LimitBoxExit(p.sMin[2]);
+    EXPECT_TRUE(services.Boxes.Shown.isEmpty());
 
     // Locked boxes are read-only: Enter goes nowhere.
     p.LimitBoxEnter(p.sMin[0]);

@@ -104,9 +104,9 @@ TEST(SettingsDialogRules, AFrequencyTheEngineCannotTimeIsRefusedWithItsRange) {
         bool accepted;
         float stored;
     } cases[] = {
-        {"2147483647", false, 0}, {"10001", false, 0},      {"20000", false, 0},
-        {"0,99", false, 0},       {"-50", false, 0},        {"1", true, 1},
-        {"10000", true, 10000},   {"10000.9", true, 10000}, {"50", true, 50},
+        {"2147483647", false, 0}, {"10001", false, 0},   {"20000", false, 0},
+        {"0,99", false, 0},       {"-50", false, 0},     {"1", true, 1},
+        {"10000", true, 10000},   {"10000.9", false, 0}, {"50", true, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -216,8 +216,8 @@ TEST_F(SettingSection, LoadTakesUsableTextsAndDefaultsForTheRest) {
     EXPECT_EQ(
         TSettingsDialogRules::UnreadSettingText(
             unread[1], "Average", [](const QString& key) { return BuiltInEnglishMessage(key); }),
-        "Average: the settings file holds \"0\", which is no number the program takes; 1 "
-        "is shown instead.");
+        "Average: the settings file holds \"0\", which is outside the values the program "
+        "takes; 1 is shown instead. Allowed: 1 to 50.");
     EXPECT_EQ(entry.Cycles, "d");  // not kept in the section
     // Missing keys: the defaults.
     write("[OTHER]\nX=1\n");

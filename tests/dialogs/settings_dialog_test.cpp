@@ -219,10 +219,10 @@ TEST_F(SettingsDialog, OutOfRangeTextNamesTheAllowedRangeInTheLanguage) {
         const char* shown;
     } cases[] = {
         {"ENG", "avg", "0",
-         "Average Times: out of range. Please correct the value. Allowed: 1 to 2147483647."},
+         "Average Times: out of range. Please correct the value. Allowed: 1 to 50."},
         {"DEU", "avg", "-3",
          "Mittelungen: außerhalb des Bereichs. Bitte den Wert korrigieren. Erlaubt: 1 bis "
-         "2147483647."},
+         "50."},
         {"JPN", "freq", "0.5",
          "周波数 (Hz): 範囲外です。値を修正してください。 許容範囲：1 ～ 10000。"},
         // Beyond the frequencies the engine times its frames to.
@@ -254,11 +254,11 @@ TEST_F(SettingsDialog, ADecimalAverageCountIsNotAWholeNumber) {
         const char* shown;
     } cases[] = {
         {"ENG", "1,5",
-         "Average Times: not a whole number. Please correct the value. Allowed: 1 to 2147483647."},
+         "Average Times: not a whole number. Please correct the value. Allowed: 1 to 50."},
         {"ENG", "1.5",
-         "Average Times: not a whole number. Please correct the value. Allowed: 1 to 2147483647."},
+         "Average Times: not a whole number. Please correct the value. Allowed: 1 to 50."},
         {"DEU", "2,5",
-         "Mittelungen: keine ganze Zahl. Bitte den Wert korrigieren. Erlaubt: 1 bis 2147483647."},
+         "Mittelungen: keine ganze Zahl. Bitte den Wert korrigieren. Erlaubt: 1 bis 50."},
         {"ENG", "1,5,0", "Average Times: not a number. Please correct the value."},
         {"ENG", "abc", "Average Times: not a number. Please correct the value."},
     };
