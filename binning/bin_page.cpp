@@ -535,10 +535,7 @@ void TframeBin::captureDone(TMeasureResult* result, bool measured, const QString
     const std::unique_ptr<TBinTankItem> shownBefore = takeOut(previous);
     if (context_.PassSound && *context_.PassSound) Beep();
     classify(*item);
-    // A question whose answer nothing reads: it waits its turn in the queue
-    // of boxes as the capture's other boxes do.
-    if (IsSaturated(result))
-        QueueBox(this, [notice = rules_.SaturationNotice(serial)] { ShowPageNotice(notice); });
+    QueueSaturationNotice(this, rules_, result, serial);
 }
 
 void TframeBin::classify(const TBinTankItem& item) {

@@ -565,10 +565,7 @@ void TframeChecker::captureDone(TMeasureResult* result, bool measured, const QSt
         PlayVerdictSound(Evaluate());
     }
     rules_.CheckDone();
-    // A question whose answer nothing reads: it waits its turn in the queue
-    // of boxes as the capture's other boxes do.
-    if (IsSaturated(result))
-        QueueBox(this, [notice = rules_.SaturationNotice(serial)] { ShowPageNotice(notice); });
+    QueueSaturationNotice(this, rules_, result, serial);
 }
 
 void TframeChecker::ShowValues(const TSPTankItem* item) {

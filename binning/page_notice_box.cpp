@@ -1,6 +1,8 @@
 #include "binning/page_notice_box.h"
 
+#include "app/capture/measure_dispatch.h"
 #include "app/window/message_boxes.h"
+#include "binning/capture_page_rules.h"
 #include "binning/page_notice.h"
 
 bool ShowPageNotice(const TPageNotice& notice) {
@@ -20,4 +22,10 @@ bool ShowPageNotice(const TPageNotice& notice) {
             return false;
     }
     return false;
+}
+
+void QueueSaturationNotice(QObject* page, const TCapturePageRules& rules,
+                           const TMeasureResult* result, const QString& serial) {
+    if (IsSaturated(result))
+        QueueBox(page, [notice = rules.SaturationNotice(serial)] { ShowPageNotice(notice); });
 }

@@ -1,5 +1,6 @@
 #include "device/file_transfer.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -59,9 +60,16 @@ void endKeepingError(TDevice* d) {
     }
 }
 
+// The progress is written as one atomic store: the window may read it
+// (through std::atomic_ref) while the transfer runs.
+void putProgress(float* progress, float value) {
+    if (progress) std::atomic_ref<float>(*progress).store(value, std::memory_order_relaxed);
+}
+
 void setProgress(float* progress, std::uint64_t done, std::uint64_t size) {
-    if (progress && size > 0)
-        *progress = static_cast<float>(static_cast<double>(done) / static_cast<double>(size));
+    if (size > 0)
+        putProgress(progress,
+                    static_cast<float>(static_cast<double>(done) / static_cast<double>(size)));
 }
 
 }  // namespace
@@ -242,7 +250,7 @@ bool DevWriteDeviceFileObj(TDevice* d, const std::uint8_t* data, std::uint32_t s
 bool DevSendImage(TDevice* d, const std::uint8_t* image, std::uint32_t length, float* progress,
                   int* status, int row) {
     int statusWord = kImageStatusNone;
-    if (progress) *progress = 0.0f;
+    putProgress(progress, 0.0f);
     if (status) *status = kImageStatusNone;
     const std::uint16_t code = DevCommandCode(d->ProtocolLevel, row);
     if (code == kCodeUnsupported || (row != kRowFirmwareImage && row != kRowBootImage))
@@ -298,7 +306,7 @@ bool DevSendImage(TDevice* d, const std::uint8_t* image, std::uint32_t length, f
         ok = false;
     }
     if (status) *status = statusWord;
-    if (progress) *progress = 1.0f;
+    putProgress(progress, 1.0f);
     return ok;
 }
 

@@ -41,7 +41,8 @@ bool DevFileReadPiece(TDevice* device, std::uint8_t* buffer, std::uint32_t lengt
 bool DevFileWritePiece(TDevice* device, const std::uint8_t* buffer, std::uint32_t length);
 bool DevFileEnd(TDevice* device);
 
-// Transfers. Progress (0..1) is written when a pointer is given.
+// Transfers. Progress (0..1) is written when a pointer is given, each time
+// as one atomic store: another thread may read it through std::atomic_ref.
 bool DevUploadFileByKind(TDevice* device, const char16_t* localPath, std::uint32_t kind);
 bool DevDownloadFile(TDevice* device, const char16_t* localPath, const char16_t* devicePath);
 bool DevDownloadFileEx(TDevice* device, const char16_t* localPath, const char16_t* devicePath,

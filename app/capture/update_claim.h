@@ -6,6 +6,8 @@
 // update and a capture never both begin on one instrument.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -43,5 +45,12 @@ private:
 
 // An update owns the instrument.
 bool InstrumentTakesUpdate(std::string_view usbSerial);
+// The same for a device object's USB serial field (its text up to the first
+// NUL), which is set at the open and never changed: read without the
+// device's lock.
+template <std::size_t N>
+bool InstrumentTakesUpdate(const char (&usbSerialField)[N]) {
+    return InstrumentTakesUpdate(std::string_view(usbSerialField, strnlen(usbSerialField, N)));
+}
 // A capture of the instrument is in progress.
 bool InstrumentCaptures(std::string_view usbSerial);

@@ -59,19 +59,13 @@ bool tryFactsOf(TDevice* d, TDeviceFacts* facts) {
     return true;
 }
 
-// An instrument that an update owns: its transfer holds the instrument's
-// lock for the whole image (minutes on a large one), so a call that would
-// take that lock is refused at once instead of waiting for it. The USB
-// serial is set at the open and never changed: it is read without the lock.
-bool takesUpdate(const TDevice* d) {
-    return InstrumentTakesUpdate(
-        std::string_view(d->UsbSerial, strnlen(d->UsbSerial, sizeof d->UsbSerial)));
-}
-
-// The device at the index, unless an update owns it.
+// The device at the index, unless an update owns it (InstrumentTakesUpdate):
+// its transfer holds the instrument's lock for the whole image (minutes on a
+// large one), so every call here that would take that lock is refused at
+// once instead of waiting for it.
 TDeviceGuard holdFree(int index) {
     TDeviceGuard d = DevHoldByIndex(index);
-    if (d && takesUpdate(d.get())) d.release();
+    if (d && InstrumentTakesUpdate(d->UsbSerial)) d.release();
     return d;
 }
 }  // namespace
@@ -218,7 +212,7 @@ int TDeviceManagerLibrary::SubModelKind(TDevice* device) {
         if (it->second.Kind >= 0) return it->second.Kind;
     }
     const TDeviceGuard held = Hold(device);
-    if (!held || takesUpdate(held.get())) return 0;  // read again next time
+    if (!held || InstrumentTakesUpdate(held->UsbSerial)) return 0;  // read again next time
     std::uint8_t kind = 0;
     if (!DevGetParamByte(held.get(), 21, &kind)) return 0;  // read again next time
     std::lock_guard<std::mutex> g(mutex_);
@@ -240,7 +234,7 @@ void TDeviceApiControl::MarkAllDisconnected() { DevMarkAllDisconnected(); }
 
 void TDeviceApiControl::SetFastMode(TDevice* device, std::int32_t exposureMode) {
     const TDeviceGuard d = library_.Hold(device);
-    if (!d || takesUpdate(d.get())) return;
+    if (!d || InstrumentTakesUpdate(d->UsbSerial)) return;
     TSpcLockGuard lock(&d->Lock);
     d->FastMode = d->FastModeSwitch != 0 ? exposureMode : 0;
 }
@@ -252,21 +246,22 @@ bool TDeviceApiControl::HasShutter(TDevice* device) {
 
 bool TDeviceApiControl::SyncModeOn(TDevice* device) {
     const TDeviceGuard d = library_.Hold(device);
-    if (!d || takesUpdate(d.get())) return false;
+    if (!d || InstrumentTakesUpdate(d->UsbSerial)) return false;
     TSpcLockGuard lock(&d->Lock);
     return d->SyncMode != 0;
 }
 
 bool TDeviceApiControl::DarkDone(TDevice* device) {
     const TDeviceGuard d = library_.Hold(device);
-    if (!d || takesUpdate(d.get())) return false;
+    if (!d || InstrumentTakesUpdate(d->UsbSerial)) return false;
     TSpcLockGuard lock(&d->Lock);
     return d->Engine.DarkDone != 0;
 }
 
 bool TDeviceApiControl::SetClock(TDevice* device, const std::array<std::int32_t, 6>& c) {
     const TDeviceGuard d = library_.Hold(device);
-    return d && !takesUpdate(d.get()) && DevSetClock(d.get(), c[0], c[1], c[2], c[3], c[4], c[5]);
+    return d && !InstrumentTakesUpdate(d->UsbSerial) &&
+           DevSetClock(d.get(), c[0], c[1], c[2], c[3], c[4], c[5]);
 }
 
 // The by-index settings calls hold the device for the call, so that the
@@ -345,7 +340,7 @@ bool TDeviceApiControl::DarkCalibrateDevices(const std::vector<int>& indexes,
 
 bool TDeviceApiControl::GetSpdGains(TDevice* device, std::array<float, 4>& gains) {
     const TDeviceGuard d = library_.Hold(device);
-    if (!d || takesUpdate(d.get())) return false;
+    if (!d || InstrumentTakesUpdate(d->UsbSerial)) return false;
     float xyz[3];
     float spd = 0;
     if (!DevGetSpdGains(d.get(), xyz, &spd)) return false;
@@ -355,12 +350,13 @@ bool TDeviceApiControl::GetSpdGains(TDevice* device, std::array<float, 4>& gains
 
 bool TDeviceApiControl::SetSpdGains(TDevice* device, const std::array<float, 4>& gains) {
     const TDeviceGuard d = library_.Hold(device);
-    return d && !takesUpdate(d.get()) && DevSetSpdGains(d.get(), gains.data(), gains[3]);
+    return d && !InstrumentTakesUpdate(d->UsbSerial) &&
+           DevSetSpdGains(d.get(), gains.data(), gains[3]);
 }
 
 void TDeviceApiControl::StoreSpdGain(TDevice* device, float gain) {
     const TDeviceGuard d = library_.Hold(device);
-    if (!d || takesUpdate(d.get())) return;
+    if (!d || InstrumentTakesUpdate(d->UsbSerial)) return;
     TSpcLockGuard lock(&d->Lock);
     d->SpdGain = gain;
 }

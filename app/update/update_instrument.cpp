@@ -50,7 +50,7 @@ UpdateInstrument::Result DeviceUpdateInstrument::send(std::string_view, UpdateFi
     if (size > 0xFFFFFFFFu) return Result::Failed;
 
     bool ok = false;
-    progress_ = 0;
+    std::atomic_ref<float>(progress_).store(0.0f, std::memory_order_relaxed);
     status_ = 0;
     if (kind == UpdateFileKind::DeviceFile) {
         std::u16string path;
@@ -60,5 +60,11 @@ UpdateInstrument::Result DeviceUpdateInstrument::send(std::string_view, UpdateFi
         const int row = kind == UpdateFileKind::Firmware ? kRowFirmwareImage : kRowBootImage;
         ok = DevSendImage(held.get(), data, std::uint32_t(size), &progress_, &status_, row);
     }
+    // The next file's share starts from nothing.
+    std::atomic_ref<float>(progress_).store(0.0f, std::memory_order_relaxed);
     return ok ? Result::Sent : Result::Failed;
+}
+
+float DeviceUpdateInstrument::sentShare() const {
+    return std::atomic_ref<float>(progress_).load(std::memory_order_relaxed);
 }

@@ -7,6 +7,7 @@
 // VK800N), and the download is named by that shown name.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -23,14 +24,18 @@ public:
     Result send(std::string_view model, UpdateFileKind kind, const std::uint8_t* data,
                 std::size_t size, const std::string& devicePath) override;
 
-    // Progress (0..1) and status word of the last image transfer; read them
-    // after the update thread has ended.
-    float lastProgress() const { return progress_; }
+    // The progress of the transfer in progress as the device layer writes
+    // it; 0 between transfers.
+    float sentShare() const override;
+
+    // Status word of the last image transfer; read it after the update
+    // thread has ended.
     int lastStatus() const { return status_; }
 
 private:
     std::string usbSerial_;
     int modelCode_;
-    float progress_ = 0;
+    // Written by the transfer (atomic stores) while the window reads it.
+    alignas(std::atomic_ref<float>::required_alignment) mutable float progress_ = 0;
     int status_ = 0;
 };

@@ -449,7 +449,10 @@ bool downloadFirmwareFile(CURL* c, const std::string& folderUrl, const std::stri
     curl_off_t remoteTime = -1;
     if (!askFileFacts(c, watch, &remote, &remoteTime, result)) return false;
     if (remote > curl_off_t(kUpdateImageBufferSize)) {
-        result->refused.push_back(name + ": larger than the update can send");
+        result->refused.push_back(name + ": larger than the update can send (" +
+                                  std::to_string(remote) + " bytes, at most " +
+                                  std::to_string(kUpdateImageBufferSize) + ")");
+        result->tooLarge.push_back(name);
         return true;
     }
     // A file whose size the server does not tell is never resumed.
@@ -484,7 +487,9 @@ bool downloadFirmwareFile(CURL* c, const std::string& folderUrl, const std::stri
         if (!closed && sink.error == 0) sink.error = errno;
         if (sink.overflow) {
             fs::remove(partial, ec);
-            result->refused.push_back(name + ": larger than the update can send");
+            result->refused.push_back(name + ": larger than the update can send (more than " +
+                                      std::to_string(kUpdateImageBufferSize) + " bytes)");
+            result->tooLarge.push_back(name);
             return true;
         }
         // A part whose bytes did not all reach the folder cannot be resumed:

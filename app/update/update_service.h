@@ -108,7 +108,8 @@ struct FirmwareDownload {
     std::string error;        // what failed (never holds the password)
     std::vector<std::string>
         downloaded;  // names now complete in the folder (already present ones included)
-    std::vector<std::string> refused;  // listed names that were not fetched, with the reason
+    std::vector<std::string> refused;   // listed names that were not fetched, with the reason
+    std::vector<std::string> tooLarge;  // those of them larger than the update can send
 };
 // Lists the server folder FWFILE/<model>/KRV/ (standard channel) or
 // FWFILE/<model>/EU/, and downloads every entry that the update can send

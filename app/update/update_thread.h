@@ -76,6 +76,9 @@ public:
     // is written to devicePath ("/SYS1/" + name).
     virtual Result send(std::string_view model, UpdateFileKind kind, const std::uint8_t* data,
                         std::size_t size, const std::string& devicePath) = 0;
+    // The share (0..1) of the file being sent that has gone, read by the
+    // window while send runs; below 0 when the instrument does not tell.
+    virtual float sentShare() const { return -1.0f; }
 };
 
 struct UpdateJob {

@@ -28,6 +28,7 @@
 #include "app/window/window_size_rules.h"
 
 class IniFile;
+struct TDeviceFacts;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -203,7 +204,8 @@ public:
         bool StandardChannel = false;
         QByteArray UsbSerial;  // the instrument
         std::int32_t ModelCode = 0;
-        QString Shown;  // the serial the boxes name (empty: only one instrument is connected)
+        QByteArray Serial;   // the serial its boxes name
+        bool Named = false;  // several were chosen when it was found: its boxes name it
     };
     // Starts the download of the model's files from the firmware server off
     // the window thread (the progress window shows it, with a Cancel) and
@@ -473,7 +475,11 @@ private:
     // The connect step of one instrument without its picture: connected,
     // its exposure mode set, listed with its device object and USB serial.
     void connectStep(TDevice* device);
-    // An update owns the instrument (read without waiting for its lock).
+    // An update owns the instrument (read without waiting for its lock):
+    // the one question every step of the window asks, by the instrument's
+    // USB serial.
+    static bool takesUpdate(const QByteArray& usbSerial);
+    static bool takesUpdate(const TDeviceFacts& facts);
     bool takesUpdate(TDevice* device);
     // A command of the service panel for an instrument an update owns is
     // refused with the update's reason (true).
@@ -565,8 +571,12 @@ private:
     void showFirmwareOffers();
     // A run or capture that may use the offer's instrument.
     bool offerInstrumentBusy(const TFirmwareOffer& offer) const;
-    // The box text naming the offer's instrument when several are connected.
-    static QString namedFor(const TFirmwareOffer& offer, const QString& text);
+    // More than one instrument is chosen (a single-instrument page shown
+    // keeps one of them connected): the boxes of an update name theirs.
+    bool severalChosen() const { return ChosenDevices.size() > 1; }
+    // The box text naming the offer's instrument: several were chosen when
+    // the offer was found, or are now.
+    QString namedFor(const TFirmwareOffer& offer, const QString& text) const;
     // A termination: the download stops, or the update sends no further
     // file, and its thread is joined (with the windows painted when
     // `painted`); the log says what it cut.

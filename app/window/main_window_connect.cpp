@@ -49,7 +49,7 @@ void TForm1::connectStep(TDevice* device) {
     const TDeviceFacts facts = library_.Facts(device);
     control_.SetConnected(device, true);
     // An instrument taking an update gets its exposure mode at the update's end.
-    if (InstrumentTakesUpdate(facts.UsbSerial.toStdString()))
+    if (takesUpdate(facts))
         oweSettings(facts.UsbSerial);
     else
         control_.SetFastMode(device, Settings.ExposureMode);
@@ -258,9 +258,13 @@ void TForm1::TimerDevRefreshTimer() {
     }
 }
 
-bool TForm1::takesUpdate(TDevice* device) {
-    return InstrumentTakesUpdate(library_.Facts(device).UsbSerial.toStdString());
+bool TForm1::takesUpdate(const QByteArray& usbSerial) {
+    return InstrumentTakesUpdate(std::string_view(usbSerial.constData(), usbSerial.size()));
 }
+
+bool TForm1::takesUpdate(const TDeviceFacts& facts) { return takesUpdate(facts.UsbSerial); }
+
+bool TForm1::takesUpdate(TDevice* device) { return takesUpdate(library_.Facts(device)); }
 
 std::vector<TDevice*> TForm1::lostChosenDevices() {
     std::vector<TDevice*> lost;
@@ -322,7 +326,7 @@ void TForm1::takeBackReturnedDevices() {
                 ConnectedDevices.end())
             continue;
         // The update that owns it is taken back at its end box.
-        if (InstrumentTakesUpdate(usbSerial.toStdString())) continue;
+        if (takesUpdate(usbSerial)) continue;
         if (ConnectedDevices.size() >= static_cast<size_t>(kMaxConnectedDevices)) break;
         droppedForReturn_.removeAll(usbSerial);
         ChosenDevices.push_back(d);
@@ -443,7 +447,7 @@ void TForm1::applyDeviceSettingsTo(TDevice* d) {
     const TDeviceFacts facts = library_.Facts(d);
     // The transfer of an update holds the instrument's lock for the whole
     // image: its settings are sent at the update's end, never waited for.
-    if (InstrumentTakesUpdate(facts.UsbSerial.toStdString())) {
+    if (takesUpdate(facts)) {
         oweSettings(facts.UsbSerial);
         return;
     }
@@ -466,7 +470,7 @@ void TForm1::applyDeviceSettingsTo(TDevice* d) {
 void TForm1::SetAutoDarkAll(int on) {
     for (TDevice* d : ConnectedDevices) {
         const TDeviceFacts facts = library_.Facts(d);
-        if (InstrumentTakesUpdate(facts.UsbSerial.toStdString()))
+        if (takesUpdate(facts))
             oweSettings(facts.UsbSerial);  // its settings at the update's end say it again
         else
             control_.SetAutoDark(control_.IndexBySerial(facts.Serial), on);
@@ -615,7 +619,7 @@ void TForm1::setMatrixClick() {
 }
 
 bool TForm1::refusedForUpdate(const QByteArray& usbSerial) {
-    if (!InstrumentTakesUpdate(usbSerial.toStdString())) return false;
+    if (!takesUpdate(usbSerial)) return false;
     MessageBoxes().ShowWarning(MessageText(QStringLiteral("M_UPDATE_INSTRUMENT_BUSY")));
     return true;
 }

@@ -144,22 +144,24 @@ void TForm1::firmwareVersionChecked(const std::vector<TFirmwareQuery>& queries,
             continue;
         // An instrument whose protocol has no firmware transfer is told of the
         // newer firmware but offered no update it could not take.
-        firmwareOffers_.push_back(
-            {.Notice = QString::fromStdString(check.message),
-             .Offered = ModelTraitsOf(query.Model).FirmwareDownload &&
-                        ProtocolTakesFirmware(query.ProtocolVersion),
-             .Model = query.Model,
-             .Latest = QString::fromStdString(check.latest),
-             .StandardChannel = check.standardChannel,
-             .UsbSerial = query.UsbSerial,
-             .ModelCode = query.ModelCode,
-             .Shown = ConnectedDevices.size() > 1 ? QString::fromLatin1(query.Serial) : QString()});
+        firmwareOffers_.push_back({.Notice = QString::fromStdString(check.message),
+                                   .Offered = ModelTraitsOf(query.Model).FirmwareDownload &&
+                                              ProtocolTakesFirmware(query.ProtocolVersion),
+                                   .Model = query.Model,
+                                   .Latest = QString::fromStdString(check.latest),
+                                   .StandardChannel = check.standardChannel,
+                                   .UsbSerial = query.UsbSerial,
+                                   .ModelCode = query.ModelCode,
+                                   .Serial = query.Serial,
+                                   .Named = severalChosen()});
     }
     showFirmwareOffers();
 }
 
-QString TForm1::namedFor(const TFirmwareOffer& offer, const QString& text) {
-    return offer.Shown.isEmpty() ? text : offer.Shown + QStringLiteral(": ") + text;
+QString TForm1::namedFor(const TFirmwareOffer& offer, const QString& text) const {
+    return offer.Named || severalChosen()
+               ? QString::fromLatin1(offer.Serial) + QStringLiteral(": ") + text
+               : text;
 }
 
 bool TForm1::offerInstrumentBusy(const TFirmwareOffer& offer) const {
@@ -284,7 +286,10 @@ void TForm1::DownloadFirmware(const TFirmwareOffer& offer) {
         return;
     }
     if (!PrscBar) PrscBar = new TPrscBar(this, {UpdateTickMs, UpdateSettleMs});
-    PrscBar->Instrument = offer.Shown;
+    // The end boxes name the instrument as its offer did, also once its
+    // restart has taken it out of the chosen ones.
+    PrscBar->Instrument =
+        offer.Named || severalChosen() ? QString::fromLatin1(offer.Serial) : QString();
     // Once the end box has been shown the instrument is free (it restarts,
     // on its own or by its user's hand), and the next instrument's offer
     // follows.

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStringList>
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
@@ -15,6 +16,7 @@
 
 #include "app/capture/capture_tasks.h"
 #include "app/dialogs.h"
+#include "app/settings/app_log.h"
 #include "app/update/firmware_update.h"
 #include "app/window/message_boxes.h"
 #include "app/window/window_wait.h"
@@ -229,9 +231,16 @@ void TPrscBar::Timer1Timer() {
         lastShown_ = current;
     }
     switch (phase) {
-        case UpdatePhase::Sending:
-            SetGauge(std::min(100, gauge_ + state_.ProgressStep.load()));
+        case UpdatePhase::Sending: {
+            // The share of the file the instrument has taken, when it tells;
+            // otherwise a step a tick, as long as the file takes at its rate.
+            const float share = instrument_ ? instrument_->sentShare() : -1.0f;
+            if (share >= 0.0f)
+                SetGauge(std::clamp(static_cast<int>(share * 100.0f), 0, 100));
+            else
+                SetGauge(std::min(100, gauge_ + state_.ProgressStep.load()));
             break;
+        }
         case UpdatePhase::FileSent:
             SetGauge(100);
             if (timing_.SettleMs > 0) QThread::msleep(static_cast<unsigned long>(timing_.SettleMs));
@@ -347,6 +356,29 @@ std::string TPrscBar::CutDownload(bool painted) {
     return file;
 }
 
+void TPrscBar::refuseDownload(const TDownload& d) {
+    const QString file = QString::fromStdString(d.FirmwareFile);
+    const QString version = QString::fromStdString(d.Request.version);
+    const QString model = QString::fromStdString(d.Request.model);
+    QStringList refused;
+    for (const std::string& note : d.Result.refused) refused << QString::fromStdString(note);
+    LogWarning("update", QStringLiteral("firmware download of %1 %2: nothing the update can send "
+                                        "(looked for %3; refused: %4)")
+                             .arg(model, version, file,
+                                  refused.isEmpty() ? QStringLiteral("none")
+                                                    : refused.join(QStringLiteral("; "))));
+    // The server holds the file, too large to send: said as it is.
+    const bool tooLarge = std::find(d.Result.tooLarge.begin(), d.Result.tooLarge.end(),
+                                    d.FirmwareFile) != d.Result.tooLarge.end();
+    const QString reason =
+        tooLarge ? messageText("M_UPDATE_FILE_TOO_LARGE")
+                       .arg(version, model)
+                       .arg(static_cast<qulonglong>(kUpdateImageBufferSize / (1024 * 1024)))
+                 : messageText("M_UPDATE_NO_FILE_FOR_VERSION").arg(version, model);
+    const QString named = Instrument.isEmpty() ? QString() : Instrument + QStringLiteral(": ");
+    MessageBoxes().ShowError(named + file + QStringLiteral("\n") + reason);
+}
+
 void TPrscBar::downloadEnded() {
     DownloadTimer->stop();
     std::unique_ptr<TDownload> d = std::move(download_);
@@ -374,12 +406,7 @@ void TPrscBar::downloadEnded() {
         });
     if (!sendable) {
         hide();
-        const QString named = Instrument.isEmpty() ? QString() : Instrument + QStringLiteral(": ");
-        MessageBoxes().ShowError(named + QString::fromStdString(d->FirmwareFile) +
-                                 QStringLiteral("\n") +
-                                 messageText("M_UPDATE_NO_FILE_FOR_VERSION")
-                                     .arg(QString::fromStdString(d->Request.version),
-                                          QString::fromStdString(d->Request.model)));
+        refuseDownload(*d);
         if (Ended) Ended();
         return;
     }

@@ -138,6 +138,10 @@ private:
     void joinForTermination(const std::function<void()>& join, bool painted);
     // The end of the download: the update starts, or the box says why not.
     void downloadEnded();
+    // A download that fetched nothing the update can send: the box and the
+    // log say why (the server lacks the version's file, or holds it too
+    // large to send).
+    void refuseDownload(const TDownload& d);
     void fitTitle();
 
     static constexpr int kWidth = 237;  // the client area at the least

@@ -232,6 +232,18 @@ QString TRunFailure::LogText() const {
     return names.join(QStringLiteral(", "));
 }
 
+void TRunLeftOut::Add(const QString& name) {
+    if (!named_.contains(name) && !news_.contains(name)) news_ << name;
+}
+
+QString TRunLeftOut::TakeText(const std::function<QString(const char* key)>& message) {
+    if (news_.isEmpty()) return QString();
+    const QString text = message("M_RUN_GOES_ON") + QStringLiteral("\n") + news_.join(u", ");
+    named_ << news_;
+    news_.clear();
+    return text;
+}
+
 QString OverExposureText(const QString& format, const QString& serial) {
     const bool usable = format.contains(QLatin1String("%1"));
     return (usable ? format : BuiltInEnglishMessage(QStringLiteral("M_OVER_EXPOSED"))).arg(serial);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/capture/capture_scheduler.h"
+#include "app/capture/capture_tasks.h"
 #include "app/capture/measure_dispatch.h"
 
 class QObject;
@@ -134,6 +135,37 @@ private:
     bool batchFailed_ = false;
     QStringList failed_;
     TCaptureFailures refused_;
+};
+
+// The instruments a run of several goes on without: a capture refused
+// because the instrument takes a firmware update leaves it out of the run
+// (no reconnection is asked for, the others go on capturing), and each is
+// named once in the run, in a box of its own.
+class TRunLeftOut {
+public:
+    // A failed slot that leaves its instrument out rather than ending the
+    // run: refused for an update, in a run that has others to capture.
+    static bool LeavesOut(std::uint8_t resultByte, int runCount) {
+        return resultByte == kCaptureUpdating && runCount > 1;
+    }
+    // Notes the instrument as left out.
+    void Add(const QString& name);
+    // The box naming those left out that it has not named yet (empty:
+    // none); they count as named from now on.
+    QString TakeText(const std::function<QString(const char* key)>& message);
+    // Those left out that no box has named yet.
+    const QStringList& News() const { return news_; }
+    // The log's line of the same instruments (before TakeText).
+    QString LogText() const { return news_.join(QStringLiteral(", ")); }
+    // A new run: nobody named yet.
+    void Clear() {
+        named_.clear();
+        news_.clear();
+    }
+
+private:
+    QStringList named_;
+    QStringList news_;
 };
 
 // The warning shown when a capture of the instrument `serial` saturated:

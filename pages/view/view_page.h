@@ -262,6 +262,8 @@ private:
     // Tells the refusals the run's first capture kept, when no batch has
     // told them since (the run stopped before one was taken).
     void tellRunStartRefusals();
+    // The box naming the instruments the run has newly left out (once each).
+    void tellLeftOut();
     // A continuous run's end: the curves of its instruments but the last
     // hidden.
     void hideRunCurves();
@@ -322,6 +324,10 @@ private:
     // The refusals of the running continuous run's first capture that no
     // box has told yet.
     std::vector<TRefusedInstrument> runStartRefusals_;
+    // The instruments the continuous run goes on without, and how many it
+    // captures.
+    TRunLeftOut leftOut_;
+    int runCount_ = 0;
 
     std::array<int, 4> paneSizes_{100, 300, 300, 300};
     bool shownOnce_ = false;

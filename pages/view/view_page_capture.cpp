@@ -363,10 +363,21 @@ void TfrmView::hideRunCurves() {
         if (TSPTankItem* item = list_.DeviceItems[i]) frmSptm1->HideItem(FieldText(item->Name));
 }
 
+void TfrmView::tellLeftOut() {
+    const QString names = leftOut_.LogText();
+    if (names.isEmpty()) return;
+    LogInfo(kModule, QStringLiteral("continuous capture goes on without %1 (taking a firmware "
+                                    "update)")
+                         .arg(names));
+    MessageBoxes().ShowWarning(leftOut_.TakeText([this](const char* key) { return message(key); }));
+}
+
 void TfrmView::StartContinuousCapture() {
     // The run captures the instruments as they are listed now and names a
     // failed one by the serial it copies here.
     refreshDeviceIndexes();
+    runCount_ = capture_.DeviceCount();
+    leftOut_.Clear();
     std::array<const char*, kCaptureMaxDevices> serials{};
     for (int i = 0; i < kCaptureMaxDevices; ++i) serials[i] = devices_[i].Serial.constData();
     StartCapture(scheduler_, {.Mode = TCaptureRunMode::Continuous,
@@ -411,10 +422,16 @@ void TfrmView::DrainTick() {
     const TDrainResult r =
         DrainCaptureBatch(scheduler_->Worker, 100, [&](const TCaptureSlot& slot) {
             if (slot.Failed || slot.Device < 0 || slot.Device >= kCaptureMaxDevices) {
-                slotFailed = true;
                 // Named by what the slot carries: the serial its run copied.
                 const int length = static_cast<int>(qstrnlen(slot.Serial, sizeof slot.Serial));
-                failure.AddSlot(slot.Outcome, QString::fromLatin1(slot.Serial, length));
+                const QString serial = QString::fromLatin1(slot.Serial, length);
+                // One taking a firmware update is left out; the others go on.
+                if (slot.Failed && TRunLeftOut::LeavesOut(slot.Outcome, runCount_)) {
+                    leftOut_.Add(serial);
+                    return;
+                }
+                slotFailed = true;
+                failure.AddSlot(slot.Outcome, serial);
                 return;
             }
             TSPTankItem* item = list_.DeviceItems[slot.Device];
@@ -438,7 +455,10 @@ void TfrmView::DrainTick() {
             frmSptm1->RefreshMarkerGrid();
     }
     held.Release();
-    if (r != TDrainResult::Failed && !slotFailed) return;
+    if (r != TDrainResult::Failed && !slotFailed) {
+        tellLeftOut();
+        return;
+    }
     if (r == TDrainResult::Failed) {
         failure.AddBatch();
         // No slot told of the instruments the run's first capture found refused.
@@ -446,6 +466,9 @@ void TfrmView::DrainTick() {
             failure.AddSlot(refused.ResultByte, refused.Serial);
         runStartRefusals_.clear();
     }
+    // Left out in this last batch: the run's end names it with its reason.
+    for (const QString& name : leftOut_.News()) failure.AddSlot(kCaptureUpdating, name);
+    leftOut_.Clear();
     // A failed batch or an instrument gone: the run ends.
     capture_.DrainFailed();
     applyCaptureView();

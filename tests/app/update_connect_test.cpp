@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -37,10 +39,12 @@
 #include "app/window/message_boxes.h"
 #include "app/window/progress_window.h"
 #include "app/window/window_wait.h"
+#include "base/shims.h"
 #include "colour/compute_all.h"
 #include "colour/records.h"
 #include "core/loopback_server.h"
 #include "core/update_files.h"
+#include "device/device.h"
 #include "device/device_api.h"
 #include "support/gui_fixture.h"
 #include "support/sim_instruments.h"
@@ -164,7 +168,8 @@ protected:
             "M_UPDATE_DISCONNECT_REFUSED=Disconnect refused.\n"
             "M_UPDATE_DOWNLOAD_CANCELLED=Download cancelled.\nM_CANCEL=Cancel\n"
             "M_UPDATE_WINDOW_CLOSE_REFUSED=It closes by itself.\n"
-            "M_UPDATE_NO_FILE_FOR_VERSION=No file for %1 of %2.\nM_BIN_SAVE_FAIL=Saving failed.\n");
+            "M_UPDATE_NO_FILE_FOR_VERSION=No file for %1 of %2.\nM_BIN_SAVE_FAIL=Saving failed.\n"
+            "M_UPDATE_FILE_TOO_LARGE=%1 of %2 is too large (at most %3 MiB).\n");
     }
     std::unique_ptr<TForm1> makeWindow(int edition) {
         TMainWindowSetup setup;
@@ -664,6 +669,35 @@ TEST_F(SimulatedFirmwareUpdate, AVersionTheServerHoldsNoFileForIsAnError) {
     form->FormClose();
 }
 
+// The server holds the version's file, 20,000,000 bytes, over the 10 MiB
+// the transfer takes: it is not fetched, no update starts, and the box and
+// the log say that the file is too large (not that the server lacks it).
+TEST_F(SimulatedFirmwareUpdate, AnImageTooLargeToSendIsNamedWithItsReason) {
+    const auto instrument = sim.Attach("HT500N@0x107", 1);
+    updatetest::writeFile(serve("2.4.0") / "HT500N-2.4.0.krv",
+                          std::vector<std::uint8_t>(20000000, 0x5a));
+    auto form = makeSimWindow();
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
+    const LogLevel level = CurrentLogLevel();
+    SetLogLevel(LogLevel::Info);
+    testing::internal::CaptureStderr();
+    connectFirst(*form);
+    if (form->PrscBar) form->PrscBar->WaitForThread();
+    const QString log = QString::fromStdString(testing::internal::GetCapturedStderr());
+    SetLogLevel(level);
+    ASSERT_NE(form->PrscBar, nullptr) << folders.boxes.Shown.join(u'|').toStdString();
+    EXPECT_EQ(folders.boxes.Shown.value(2),
+              "HT500N-2.4.0.krv\n2.4.0 of HT500N is too large (at most 10 MiB).");
+    EXPECT_EQ(folders.boxes.Kinds.last(), "error");
+    EXPECT_TRUE(log.contains(QLatin1String(
+        "HT500N-2.4.0.krv: larger than the update can send (20000000 bytes, at most 10485760)")))
+        << log.toStdString();
+    EXPECT_FALSE(form->PrscBar->Updating());
+    EXPECT_FALSE(form->UpdateOwnsInstrument());
+    EXPECT_TRUE(instrument->image().empty());
+    form->FormClose();
+}
+
 // The texts of an instrument's rows in the device tree.
 QStringList treeRows(const TForm1& form, int instrument) {
     QStringList rows;
@@ -834,9 +868,10 @@ TEST_F(SlowFirmwareDownload, TheProgramsEndCutsItAndLogsIt) {
 // Holds the instrument's image transfer in its first piece until opened.
 class TransferGate {
 public:
-    explicit TransferGate(SimSpectrometer& sim) : sim_(sim) {
-        sim.setObserver([this](std::uint16_t, int piece) {
-            if (piece != 0) return;
+    // Held at the reply of the image's piece `atPiece` (of 1024 bytes).
+    explicit TransferGate(SimSpectrometer& sim, int atPiece = 0) : sim_(sim) {
+        sim.setObserver([this, atPiece](std::uint16_t, int piece) {
+            if (piece != atPiece) return;
             std::unique_lock<std::mutex> l(m_);
             entered_ = true;
             cv_.notify_all();
@@ -875,6 +910,32 @@ private:
     bool entered_ = false;
     bool open_ = false;
 };
+
+// The gauge of the transfer shows the share of the image sent: held at the
+// reply of the 33rd of its 64 pieces, 32 KiB of the 64 KiB have gone, a
+// quarter of the transfer (whose second half is the instrument's writing).
+TEST_F(SimulatedFirmwareUpdate, TheGaugeFollowsTheBytesSent) {
+    const auto instrument = sim.Attach("HT500N@0x107", 1);
+    const auto firmware = updatetest::goodImage(65536, 9, 7);
+    updatetest::writeFile(serve("2.4.0") / "HT500N-2.4.0.krv", firmware);
+    TransferGate gate(*instrument, 32);
+    auto form = makeSimWindow();
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
+    connectFirst(*form);
+    ASSERT_NE(form->PrscBar, nullptr) << folders.boxes.Shown.join(u'|').toStdString();
+    ASSERT_TRUE(gate.waitEntered());
+    for (int tick = 0; tick < 3; ++tick) {
+        form->PrscBar->Timer1Timer();
+        EXPECT_EQ(form->PrscBar->GaugeValue(), 25);
+        EXPECT_EQ(form->PrscBar->sGauge1->text(), QStringLiteral("25%"));
+    }
+    gate.open();
+    form->PrscBar->WaitForThread();
+    form->PrscBar->Timer1Timer();
+    EXPECT_EQ(form->PrscBar->GaugeValue(), 100);
+    EXPECT_EQ(instrument->image(), firmware);
+    form->FormClose();
+}
 
 // An HT500N offered 2.4.0, whose image transfer waits at the gate, and the
 // window over it with its pages built.
@@ -1611,6 +1672,42 @@ TEST_F(TwoInstruments, EachRestartAfterItsUpdateLeavesTheOtherConnected) {
     form->FormClose();
 }
 
+// Both chosen, and a single-instrument page (which keeps one of them
+// connected) shown when the version answers arrive: every box of both
+// updates names the instrument it means, the end boxes too, and each
+// instrument takes the image.
+TEST_F(TwoInstruments, EveryBoxOfAnUpdateNamesItsInstrumentWithTheCheckerPageShown) {
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
+    form->TimerDevRefreshTimer();
+    form->tvDeviceList->setCurrentItem(form->tvDeviceList->topLevelItem(0));
+    form->MultiCheck->setChecked(true);
+    form->MultiCheckClick();
+    form->btnConnectClick();
+    ASSERT_EQ(form->ConnectState, 1);
+    // The answers are taken by the window's tick, after the page has changed.
+    form->pcMain->setCurrentWidget(form->fsCHECKER);
+    ASSERT_EQ(form->ConnectedDevices.size(), 1u);
+    ASSERT_EQ(form->ChosenDevices.size(), 2u);
+    ASSERT_TRUE(serveUntil([&] { return !form->FirmwareCheckRunning(); }));
+    ASSERT_NE(form->PrscBar, nullptr) << folders.boxes.Shown.join(u'|').toStdString();
+    EXPECT_EQ(folders.boxes.Shown, (QStringList{namedNotice(kSim1), namedOffer(kSim1)}));
+    form->PrscBar->WaitForThread();
+    form->PrscBar->Timer1Timer();
+    EXPECT_EQ(first->image(), firmware);
+    // The second's turn follows the first's end box, named as well.
+    EXPECT_TRUE(tickUntil([&] { return folders.boxes.Shown.size() >= 5; }));
+    EXPECT_EQ(folders.boxes.Shown,
+              (QStringList{namedNotice(kSim1), namedOffer(kSim1), namedFinish(kSim1),
+                           namedNotice(kSim2), namedOffer(kSim2)}));
+    ASSERT_TRUE(form->PrscBar->Updating());
+    form->PrscBar->WaitForThread();
+    form->PrscBar->Timer1Timer();
+    EXPECT_EQ(folders.boxes.Shown.size(), 6);
+    EXPECT_EQ(folders.boxes.Shown.value(5), namedFinish(kSim2));
+    EXPECT_EQ(second->image(), firmware);
+    form->FormClose();
+}
+
 class OneInstrumentsEvent;
 
 // An event of one instrument, the first (SIM00001) of two connected, while
@@ -1807,6 +1904,105 @@ TEST_P(DuringTheTransfer, NoWindowCallWaitsForTheUpdatingInstrument) {
     EXPECT_EQ(first->image(), firmware);
     form->FormClose();
 }
+
+// The settings an instrument holds that the window sends it.
+struct THeldSettings {
+    std::int32_t FastMode = -1;
+    std::int32_t SyncMode = -1;
+    std::int32_t MaxExposure = -1;
+    bool operator==(const THeldSettings&) const = default;
+};
+
+void PrintTo(const THeldSettings& s, std::ostream* out) {
+    *out << "{fast " << s.FastMode << ", sync " << s.SyncMode << ", max exposure " << s.MaxExposure
+         << "}";
+}
+
+// How the first instrument's update ends.
+struct UpdateEnd {
+    const char* name;
+    UpdatePhase phase;
+};
+
+void PrintTo(const UpdateEnd& row, std::ostream* out) { *out << row.name; }
+
+class OwedSettings : public TwoInstruments, public testing::WithParamInterface<UpdateEnd> {
+protected:
+    // What the instrument of that serial holds now (nothing when it has gone).
+    static std::optional<THeldSettings> held(const char* serial) {
+        const TDeviceGuard d = DevHoldBySerial(serial);
+        if (!d) return std::nullopt;
+        TSpcLockGuard lock(&d->Lock);
+        return THeldSettings{d->FastMode, d->SyncMode, d->MaxExposure};
+    }
+    // Both instruments take a fast mode the window chooses.
+    static void allowFastMode(const char* serial) {
+        if (const TDeviceGuard d = DevHoldBySerial(serial)) {
+            TSpcLockGuard lock(&d->Lock);
+            d->FastModeSwitch = 1;
+        }
+    }
+};
+
+// Settings the window sends while the first instrument takes its image: the
+// second gets them at once, the first once its update has ended, however it
+// ended, whole or cut (the end box shown): both then hold the window's fast
+// mode, sync mode and longest exposure.
+TEST_P(OwedSettings, ReachTheUpdatedInstrumentAtItsEndBox) {
+    const UpdateEnd& row = GetParam();
+    const fs::path folder =
+        fs::path(serverRoot.path().toStdString()) / "DB/uploads/FWFILE/HT500N/KRV";
+    // A second file, sent after the firmware: a cut leaves it unsent.
+    if (row.phase == UpdatePhase::Cut)
+        updatetest::writeFile(folder / "usb.jpg", updatetest::text("picture"));
+    gate = std::make_unique<TransferGate>(*first);
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
+    allowFastMode("SIM00001");
+    allowFastMode("SIM00002");
+    connectFirst(*form, true);
+    ASSERT_EQ(form->ConnectedDevices.size(), 2u);
+    ASSERT_NE(form->PrscBar, nullptr) << folders.boxes.Shown.join(u'|').toStdString();
+    ASSERT_TRUE(gate->waitEntered());
+    // The second's offer after the end box is declined: it keeps its settings.
+    folders.boxes.NextAnswer = TMessageBoxes::Cancel;
+    const std::optional<THeldSettings> before = held("SIM00002");
+    ASSERT_TRUE(before);
+    form->Settings.ExposureMode = 1;
+    form->Settings.SyncMode = 1;
+    form->Settings.Frequency = 50.0f;
+    form->Settings.MaxTimeMs = 3;
+    form->ApplyDeviceSettings();
+    const THeldSettings window{1, 1, 3000};
+    EXPECT_NE(*before, window);
+    EXPECT_EQ(held("SIM00002"), window);
+    std::thread opener;
+    if (row.phase == UpdatePhase::Cut) {
+        opener = std::thread([this] {
+            while (!form->PrscBar->CutRequested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            gate->open();
+        });
+        form->PrscBar->CutAfterCurrentFile(false);
+        opener.join();
+    }
+    gate->open();
+    form->PrscBar->WaitForThread();
+    EXPECT_EQ(form->PrscBar->State().Phase.load(), row.phase);
+    form->PrscBar->Timer1Timer();
+    ASSERT_FALSE(form->UpdateOwnsInstrument());
+    EXPECT_TRUE(folders.boxes.Shown.join(u'|').contains(QLatin1String("SIM00001: ")))
+        << folders.boxes.Shown.join(u'|').toStdString();
+    EXPECT_EQ(held("SIM00001"), window);
+    EXPECT_EQ(held("SIM00002"), window);
+    form->FormClose();
+}
+
+INSTANTIATE_TEST_SUITE_P(HoweverItEnds, OwedSettings,
+                         testing::Values(UpdateEnd{"Done", UpdatePhase::Done},
+                                         UpdateEnd{"Cut", UpdatePhase::Cut}),
+                         [](const testing::TestParamInfo<UpdateEnd>& info) {
+                             return std::string(info.param.name);
+                         });
 
 const QString kBusy = QStringLiteral("The instrument takes an update.");
 

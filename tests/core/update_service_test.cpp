@@ -1,7 +1,6 @@
 #include "app/update/update_service.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -18,6 +18,7 @@
 
 #include "app/update/firmware_update.h"
 #include "loopback_server.h"
+#include "support/full_disk.h"
 
 namespace fs = std::filesystem;
 
@@ -448,20 +449,46 @@ TEST_F(FirmwareServer, APartTheFolderHadNoSpaceForIsRemoved) {
     }
 }
 
-// A download folder on a file system mounted read-only: the download stops
-// naming the folder and its own reason, not that of a full disk.
-TEST_F(FirmwareServer, AReadOnlyFolderIsNamedWithItsReason) {
-    const fs::path folder = dir_.path() / "read-only";
-    fs::create_directories(folder);
-    if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0)
-        GTEST_SKIP() << "cannot mount a file system here";
+// A download folder that takes no file: the download stops naming the
+// folder and its own reason, not that of a full disk. A file system mounted
+// read-only (where mounting is allowed) and a folder without write
+// permission (which binds every user but root, who is let write anyway);
+// each case that the machine cannot set up says so, and at least one runs.
+TEST_F(FirmwareServer, AFolderThatTakesNoFileIsNamedWithItsReason) {
     writeFile(krv() / "HT500N-2.1.krv", std::string(100, 'F'));
-    const FirmwareDownload d =
-        DownloadFirmwareFiles(settings_, "HT500N", true, "HT500N-2.1.krv", folder.string());
-    ::umount2(folder.c_str(), MNT_DETACH);
-    EXPECT_FALSE(d.ok);
-    EXPECT_EQ(d.error, "a downloaded file cannot be written in " + folder.string() +
-                           ": Read-only file system");
+    const auto expectRefused = [this](const fs::path& folder, const std::string& reason) {
+        const FirmwareDownload d =
+            DownloadFirmwareFiles(settings_, "HT500N", true, "HT500N-2.1.krv", folder.string());
+        EXPECT_FALSE(d.ok);
+        EXPECT_EQ(d.error,
+                  "a downloaded file cannot be written in " + folder.string() + ": " + reason);
+    };
+    QStringList skipped;
+    {
+        SCOPED_TRACE("a read-only file system");
+        const full_disk::TFullFileSystem disk;
+        if (!disk.Mounted())
+            skipped << disk.SkipReason();
+        else if (!disk.MakeReadOnly())
+            skipped << QStringLiteral("cannot mount the small file system read-only here");
+        else
+            expectRefused(fs::path(disk.Path(QStringLiteral("x")).toStdString()).parent_path(),
+                          "Read-only file system");
+    }
+    {
+        SCOPED_TRACE("a folder without write permission");
+        const fs::path folder = dir_.path() / "no-write";
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        if (::access(folder.c_str(), W_OK) == 0)
+            skipped << QStringLiteral("this user may write without permission (root)");
+        else
+            expectRefused(folder, "Permission denied");
+        fs::permissions(folder, fs::perms::owner_all);
+    }
+    if (skipped.size() == 2) GTEST_SKIP() << skipped.join(u"; ").toStdString();
+    if (!skipped.isEmpty())
+        std::cout << "not run here: " << skipped.join(u"; ").toStdString() << "\n";
 }
 
 TEST_F(FirmwareServer, WrongPasswordAndMissingFolderAreErrors) {
