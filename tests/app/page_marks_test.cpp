@@ -820,6 +820,10 @@ TEST_P(PageMarks, LookAtTheMarks) {
     }
     while (log->LogChart()->HandOverPoints()) {
     }
+    // In the colours the page gives its curves (and shows in their keys).
+    const std::array<TColor, kLogQuantityCount> shown = LogShownColours(LogSeriesColors());
+    for (int q = 0; q < 5; ++q)
+        log->LogChart()->SetSeriesColor(QStringList{"x", "y", "u'", "v'", "CCT"}[q], shown[q]);
     log->LogChart()->Redraw();
     save("log_keys");
     if (form->fsTM30 && program.Factory.Tm30) {
