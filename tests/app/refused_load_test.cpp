@@ -82,7 +82,7 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         std::string text = f.readAll().toStdString();
         const std::string time = "2026/12/16_22:30:00";
-        text.replace(text.find(time), time.size(), "03/05/2024 14:07");
+        text.replace(text.find(time), time.size(), "31.02.2024 14:07");
         return write("refused_measurement.txt", text);
     }
 
@@ -121,7 +121,7 @@ TEST_F(RefusedLoads, ARefusedFileChangesNothingOnAnyPage) {
     ASSERT_TRUE(log);
     const QString measurement = refusedMeasurement();
     const char* measurementTold =
-        "Line 4: \"03/05/2024 14:07\" is no date and time the program reads; write it as "
+        "Line 4: \"31.02.2024 14:07\" is no date and time the program reads; write it as "
         "yyyy/mm/dd hh:mm:ss.";
     const auto names = [](const TSPTankQMgr& list) {
         QStringList all;
