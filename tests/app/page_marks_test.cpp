@@ -177,17 +177,6 @@ QColor mainColourOfState(const QImage& without, const QImage& with) {
         })->first);
 }
 
-// Of the pixels a state changed, the strongest contrast to one colour.
-double stateAgainst(const QImage& without, const QImage& with, const QColor& colour) {
-    double best = 1;
-    if (without.size() != with.size()) return best;
-    for (int y = 0; y < with.height(); ++y)
-        for (int x = 0; x < with.width(); ++x)
-            if (without.pixel(x, y) != with.pixel(x, y))
-                best = std::max(best, ContrastRatio(pixel(with, x, y), colour));
-    return best;
-}
-
 // What a control shows in its window, with the ground its parents draw
 // behind it (a part of it: `area` in its own coordinates).
 QImage shot(QWidget* w, QRect area = {}) {
@@ -503,9 +492,10 @@ protected:
         };
     }
 
-    // A checked button's look against another button's focus: the focus
-    // ring stands out by 3:1 from the colour the checked mark is drawn in
-    // (the two are not told apart by place alone).
+    // A checked button's look against another button's focus: the share of
+    // the focus mark's pixels unlike (CIE 1976 delta E of 20 and more) the
+    // colour the checked mark is drawn in; the two are not told apart by
+    // place alone.
     double checkedUnlikeFocused(QToolButton* checkedOne, QToolButton* focusedOne) {
         const bool was = checkedOne->isChecked();
         checkedOne->setChecked(false);
@@ -523,7 +513,14 @@ protected:
         const QImage after = shot(focusedOne);
         focusedOne->clearFocus();
         focusedOne->setChecked(focusedWas);
-        return stateAgainst(before, after, checkedColour);
+        int changed = 0, unlike = 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x) {
+                if (before.pixel(x, y) == after.pixel(x, y)) continue;
+                ++changed;
+                if (ColourDifference(pixel(after, x, y), checkedColour) >= 20) ++unlike;
+            }
+        return changed ? static_cast<double>(unlike) / changed : 0.0;
     }
     // A checked button's frame on its own face.
     double checkedFrame(QToolButton* b) {
@@ -648,7 +645,7 @@ protected:
                  enter(form->fsVIEW);
                  return focusMark(view->frmSpData1->dbgTank);
              }},
-            {"view checked Auto unlike focused Manual", kMarkContrast,
+            {"view focused Manual unlike checked Auto (share of the mark)", 0.75,
              [&] {
                  enter(form->fsVIEW);
                  return checkedUnlikeFocused(view->sbtnAuto, view->sbtnManual);
