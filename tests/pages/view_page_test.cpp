@@ -564,11 +564,11 @@ TEST_F(ViewPageTest, HiddenLoadsPutTablesAndInstrumentFilesForward) {
     EXPECT_EQ(page->frmSpData1->cdsSPTank.RowCount(), 6);
     EXPECT_TRUE(rec.Boxes.Shown.isEmpty()) << rec.Boxes.Shown.join('|').toStdString();
 
-    // A table neither reader accepts: the load message, nothing added.
+    // A table neither reader accepts: the table reader's message, nothing
+    // added.
     rec.Files.NextOpen = dir.filePath("bad.txt");
     trigger("miLoadCompareFile");
-    EXPECT_EQ(rec.Boxes.Shown,
-              QStringList{Text("M_WARNING") + ": " + Text("M_LOG_LOAD_WRONG_FILE")});
+    EXPECT_EQ(rec.Boxes.Shown, QStringList{Text("M_WARNING") + ": " + Text("M_READ_NOT_TABLE")});
     EXPECT_EQ(page->List().Items.size(), 6u);
 
     // The instrument's two-line files hold watts: the same values loaded as
