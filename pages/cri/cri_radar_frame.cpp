@@ -58,7 +58,7 @@ void TTfrmCRI2::DrawRadar() {
     composition_ = DenseImage(QSize(w, h), ratio);
     QPainter p(&composition_);
     p.fillRect(QRect(0, 0, w, h), ScreenCriRadarStyle().Background);
-    if (item_ && item_->Result) {
+    if (item_ && item_->Result && TCriRadarGeometry::HasPolygon(*item_->Result)) {
         const TCriRadarGeometry g(w, h);
         std::array<QPoint, TCriRadarGeometry::kSpokes> points;
         for (int i = 0; i < TCriRadarGeometry::kSpokes; ++i)

@@ -69,3 +69,7 @@ QPoint TCriRadarGeometry::Vertex(int spoke, float value) const {
 float TCriRadarGeometry::SpokeValue(const TMeasureResult& result, int spoke) {
     return spoke < 15 ? result.CriR[spoke] : result.CriRa;
 }
+
+bool TCriRadarGeometry::HasPolygon(const TMeasureResult& result) {
+    return std::isfinite(result.CriRa) && result.CriRa != kNotAvailable;
+}

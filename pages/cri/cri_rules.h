@@ -45,6 +45,8 @@ public:
     QPoint Vertex(int spoke, float value) const;
     // The value of spoke i of a result: R(i + 1) for i 0..14, Ra for 15.
     static float SpokeValue(const TMeasureResult& result, int spoke);
+    // A light without a colour rendering index has no polygon, as in the report.
+    static bool HasPolygon(const TMeasureResult& result);
 
 private:
     int half_;

@@ -188,10 +188,23 @@ TEST_F(CriRadarTest, ResizeCentresTheSquareAndDrawsTheVerticesInBlue) {
 
 TEST_F(CriRadarTest, MissingAndNonNumberValuesDrawWithinThePicture) {
     Resize(200, 200);
-    TItem item = CriItem(-999, std::numeric_limits<float>::quiet_NaN());
+    TItem item = CriItem(80, std::numeric_limits<float>::quiet_NaN());
     item->Result->CriR[0] = std::numeric_limits<float>::infinity();
     frame.ShowItem(item.get());
     EXPECT_EQ(frame.Composition().size(), QSize(200, 200));
+    frame.ShowItem(nullptr);
+}
+
+// A light without an index (a grow light, a deep red LED) shows the radar's
+// background alone, as the report does: no polygon drawn from no value.
+TEST_F(CriRadarTest, ALightWithoutAnIndexDrawsNoPolygon) {
+    Resize(200, 200);
+    const QImage empty = frame.Composition();
+    for (const float ra : {-999.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        TItem item = CriItem(ra, -999);
+        frame.ShowItem(item.get());
+        EXPECT_EQ(frame.Composition(), empty) << ra;
+    }
     frame.ShowItem(nullptr);
 }
 
