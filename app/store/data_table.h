@@ -70,6 +70,10 @@ public:
 
     int RowCount() const { return static_cast<int>(rows_.size()); }
     int CurrentRow() const { return current_; }
+    // Makes the row current (a row out of range changes nothing).
+    void MoveTo(int row) {
+        if (row >= 0 && row < RowCount()) current_ = row;
+    }
     // The stored value (an invalid QVariant for an unset cell).
     QVariant Value(int row, int field) const;
     QVariant Value(int row, QStringView fieldName) const;

@@ -269,9 +269,7 @@ void TfrmSpData::Bind(TSPTankQMgr* list, TSpLang* lang, const IniFile* langFile)
     connect(dbgTank->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 const int row = DataRowAt(current);
-                if (row >= 0)
-                    cdsSPTank.Locate(cdsSPTank.FieldIndex(u"Name"),
-                                     cdsSPTank.Value(row, u"Name").toString(), false);
+                cdsSPTank.MoveTo(row);
                 // The row the user moved to is the row shown.
                 if (row >= 0 && dbgTank->Following() && OnRowFollowed) {
                     dbgTank->NoteFollowed();
@@ -330,8 +328,18 @@ QString TfrmSpData::CellText(int row, QStringView fieldName) const {
 }
 
 void TfrmSpData::AddRow(const TSPTankItem* item) {
-    if (!cds_ || !item) return;
-    if (cds_->AddRow(item) == 1) SetCurrentDataRow(cdsSPTank.CurrentRow());
+    if (!cds_ || !item || cds_->AddRow(item) != 1) return;
+    if (held_ > 0) {
+        heldCurrent_ = cdsSPTank.CurrentRow();
+        return;
+    }
+    SetCurrentDataRow(cdsSPTank.CurrentRow());
+}
+
+void TfrmSpData::EndUpdate() {
+    if (held_ == 0 || --held_ > 0) return;
+    const int row = std::exchange(heldCurrent_, -1);
+    if (row >= 0) SetCurrentDataRow(row);
 }
 
 int TfrmSpData::DataRowAt(const QModelIndex& gridIndex) const {

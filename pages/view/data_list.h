@@ -107,8 +107,12 @@ public:
     // columns. Called once.
     void Bind(TSPTankQMgr* list, TSpLang* lang, const IniFile* langFile);
     // The item's row, unless a row of its name exists; the new row becomes
-    // the current one.
+    // the current one (while held, the last row added does at EndUpdate).
     void AddRow(const TSPTankItem* item);
+    // Between BeginUpdate and EndUpdate (nested) the grid moves its current
+    // row once for the rows added: a batch of a load.
+    void BeginUpdate() { ++held_; }
+    void EndUpdate();
     // The PFD-custom value of every row's item for the band, each row
     // written again; the current row stays current.
     void RecomputeCustomPfd(int startNm, int endNm);
@@ -160,6 +164,8 @@ private:
     void setGridFontSize(int size);
     void fitColumnWidths();
 
+    int held_ = 0;
+    int heldCurrent_ = -1;  // the data set row made current when let go
     TSPTankQMgr* list_ = nullptr;
     TSpLang* lang_ = nullptr;
     const IniFile* langFile_ = nullptr;

@@ -6,13 +6,16 @@
 #include <array>
 
 #include "pages/cie/cie_diagram.h"
+#include "pages/view/data_list.h"
 #include "pages/view/view_spectrum.h"
 
 class THeldPanes {
 public:
-    // The spectrum pane may be null (the diagrams alone are held).
-    THeldPanes(TViewSpectrum* spectrum, TOmlexCIE* a, TOmlexCIE* b)
-        : spectrum_(spectrum), cies_{a, b} {
+    // The spectrum pane may be null (the diagrams alone are held); with the
+    // data list, its grid moves to the rows added once.
+    THeldPanes(TViewSpectrum* spectrum, TOmlexCIE* a, TOmlexCIE* b, TfrmSpData* list = nullptr)
+        : spectrum_(spectrum), cies_{a, b}, list_(list) {
+        if (list_) list_->BeginUpdate();
         if (spectrum_) spectrum_->BeginUpdate();
         for (TOmlexCIE* c : cies_)
             if (c) c->BeginUpdate();
@@ -27,9 +30,12 @@ public:
             if (c) c->EndUpdate();
             c = nullptr;
         }
+        if (list_) list_->EndUpdate();
+        list_ = nullptr;
     }
 
 private:
     TViewSpectrum* spectrum_;
     std::array<TOmlexCIE*, 2> cies_;
+    TfrmSpData* list_;
 };

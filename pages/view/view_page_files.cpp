@@ -138,8 +138,9 @@ void TfrmView::LoadMeasurementFiles(int unitCode) {
         if (!r.Item) r.Refusal = lastFileRefusal();
     };
     steps.Take = [&](int first, int last) {
-        // A share of the window's time at a tick; the panes draw once for it.
-        const THeldPanes held(frmSptm1, cie1931(), cie1976());
+        // A share of the window's time at a tick; the panes draw once for it
+        // and the grid moves to its last row once.
+        const THeldPanes held(frmSptm1, cie1931(), cie1976(), frmSpData1);
         QElapsedTimer spent;
         spent.start();
         int i = first;

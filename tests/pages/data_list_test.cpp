@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QFile>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -186,6 +187,40 @@ TEST_F(SpDataTest, RecomputeRewritesEveryRowAndKeepsTheCurrentRow) {
     EXPECT_EQ(CurrentName(), "0002");
     EXPECT_EQ(frame.cdsSPTank.Value(frame.cdsSPTank.CurrentRow(), u"Name").toString(), "0002");
     EXPECT_EQ(frame.dbgTank->currentIndex().row(), 1);
+}
+
+// Rows added while the list is held (a load's batch) all arrive, and the grid
+// moves its current row once, to the last of them, when the outer hold ends;
+// the data set's current row follows the grid.
+TEST_F(SpDataTest, HeldRowsMoveTheCurrentRowOnceToTheLastRowAdded) {
+    Add(u"0001");
+    ASSERT_EQ(CurrentName(), "0001");
+    int moves = 0;
+    QObject::connect(frame.dbgTank->selectionModel(), &QItemSelectionModel::currentRowChanged,
+                     [&moves] { ++moves; });
+    frame.BeginUpdate();
+    frame.BeginUpdate();
+    Add(u"0002");
+    Add(u"0001");  // a name already listed adds no row
+    Add(u"0003");
+    frame.EndUpdate();
+    EXPECT_EQ(moves, 0);
+    EXPECT_EQ(CurrentName(), "0001");
+    Add(u"0004");
+    frame.EndUpdate();
+    EXPECT_EQ(moves, 1);
+    EXPECT_EQ(frame.cdsSPTank.RowCount(), 4);
+    EXPECT_EQ(Order(u"Name"), (QStringList{"0001", "0002", "0003", "0004"}));
+    EXPECT_EQ(CurrentName(), "0004");
+    // A row the user moves to is the data set's current row; a row added
+    // unheld becomes current at once.
+    frame.SetCurrentDataRow(1);
+    EXPECT_EQ(frame.cdsSPTank.CurrentRow(), 1);
+    frame.EndUpdate();  // an end without a hold changes nothing
+    EXPECT_EQ(CurrentName(), "0002");
+    Add(u"0005");
+    EXPECT_EQ(moves, 3);
+    EXPECT_EQ(CurrentName(), "0005");
 }
 
 // A measurement read from a file without its spectrum keeps no value of a
