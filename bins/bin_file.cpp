@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <system_error>
 
 #include "base/byte_order_mark.h"
@@ -27,18 +28,22 @@ constexpr std::string_view kHeaderLine =
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A corner cell: as many characters as it holds that are neither digits, '.'
-// nor ',' (a leading '-' excepted) are cut from its end; the rest must be a
-// number.
-bool cornerNumber(std::string_view cell, float& value) {
-    if (cell.size() > kCornerCellLength) return false;
+// A corner cell with as many characters as it holds that are neither digits,
+// '.' nor ',' (a leading '-' excepted) cut from its end.
+std::string_view cornerDigits(std::string_view cell) {
     std::size_t foreign = 0;
     for (std::size_t i = 0; i < cell.size(); ++i) {
         const char c = cell[i];
         if (isDigit(c) || c == '.' || c == ',' || (c == '-' && i == 0)) continue;
         ++foreign;
     }
-    return ReadNumberCell(cell.substr(0, cell.size() - foreign), value);
+    return cell.substr(0, cell.size() - foreign);
+}
+
+// A corner cell: cut so (cornerDigits), the rest must be a number.
+bool cornerNumber(std::string_view cell, float& value) {
+    if (cell.size() > kCornerCellLength) return false;
+    return ReadNumberCell(cornerDigits(cell), value);
 }
 
 // Whether the text of value in format is at most limit characters long.
@@ -186,6 +191,35 @@ public:
         return !overflow_;
     }
 
+    // The file's decimal mark, decided by its number cells alone: the
+    // corner cells of lines of two cells before the ellipse header and the
+    // five number cells of each ellipse line, never the title or a name
+    // ("2.5" as a bin's name is a text).
+    TDecimalMarkVote vote(bool afterMark) const {
+        TDecimalMarkVote marks;
+        const bool loneCr = LoneCrEndsLines(data_);
+        const long long titleLine = afterMark ? titleLineAfterBlanks(loneCr) : 1;
+        std::size_t pos = 0;
+        long long number = 0;
+        bool ellipses = false;
+        while (pos < data_.size() && marks.Mark() == TDecimalMark::Unknown) {
+            const std::string_view line = NextTextLine(data_, pos, loneCr);
+            if (++number <= titleLine || isWrittenNameLine(line)) continue;
+            const BinLineCells cells(line);
+            if (ellipses) {
+                for (std::size_t k = 1; k < 6; ++k) marks.Add(cells[k], number);
+            } else if (isHeader(cells)) {
+                ellipses = true;
+            } else if (cells.Filled == 2 && !cells.Wider) {
+                for (std::size_t k = 0; k < 2; ++k) {
+                    marks.Add(cells[k], number);
+                    marks.Add(cornerDigits(cells[k]), number);
+                }
+            }
+        }
+        return marks;
+    }
+
     TLineRefusal Refusal;
 
 private:
@@ -223,6 +257,16 @@ private:
     bool refuse(std::string_view key, long long line, std::string_view first = {},
                 std::string_view second = {}) {
         Refusal = RefuseLine(key, line, first, second);
+        return false;
+    }
+
+    // Whether a number cell of the line is written with the other decimal
+    // separator than the number cell that decided the file's: the line is
+    // then refused naming it and the line that decided, as every reader
+    // refuses such a cell.
+    bool refusedOtherMark(std::initializer_list<std::string_view> cells, long long line) {
+        for (const std::string_view cell : cells)
+            if (CellContradictsMark(cell)) return !refuse("M_READ_LINE_NUMBER", line, cell);
         return false;
     }
 
@@ -265,9 +309,13 @@ private:
         }
         TBinPoint& corner = bin_.P[static_cast<std::size_t>(corners_)];
         if (!cornerCell(cells[0], corner.X) || !cornerCell(cells[1], corner.Y) ||
-            !BinCornerFits(corner.X) || !BinCornerFits(corner.Y))
+            !BinCornerFits(corner.X) || !BinCornerFits(corner.Y)) {
+            if (refusedOtherMark(
+                    {cells[0], cornerDigits(cells[0]), cells[1], cornerDigits(cells[1])}, number))
+                return false;
             return refuse("M_BIN_LINE_CORNER", number, BinName(bin_.Name),
                           std::to_string(corners_ + 1));
+        }
         if (++corners_ == 4) {
             if (table_.Bins.size() < limits_.MaxBins)
                 table_.Bins.push_back(bin_);
@@ -302,8 +350,11 @@ private:
             !ellipseCell(cells[2], kEllipseCellLength, e.Cy) ||
             !ellipseCell(cells[3], kEllipseCellLength, e.A) ||
             !ellipseCell(cells[4], kEllipseCellLength, e.B) ||
-            !ellipseCell(cells[5], kAngleCellLength, e.Angle) || !BinEllipseFits(e))
+            !ellipseCell(cells[5], kAngleCellLength, e.Angle) || !BinEllipseFits(e)) {
+            if (refusedOtherMark({cells[1], cells[2], cells[3], cells[4], cells[5]}, number))
+                return false;
             return refuse("M_BIN_LINE_ELLIPSE", number, cells[0]);
+        }
         if (table_.Ellipses.size() < limits_.MaxEllipses)
             table_.Ellipses.push_back(e);
         else
@@ -349,8 +400,8 @@ bool ParseBinTable(const char* data, std::size_t size, BinTable& table, const Bi
     // Cells a spreadsheet quoted (a title or name holding a quote or a TAB).
     std::string unquoted;
     text = UnquotedTabText(text, unquoted);
-    const TDecimalMarkScope marks(DecimalMarkOfText(text));
     BinParser parser(text, table, limits);
+    const TDecimalMarkScope marks(parser.vote(afterMark));
     const bool whole = parser.run(afterMark);
     if (refusal) *refusal = std::move(parser.Refusal);
     return whole;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/cell_text.h"
@@ -423,8 +424,20 @@ TEST(BinFile, ReadAndWrittenRangesAreTheSame) {
 TEST(BinFile, CellValuesAsTheyRead) {
     BinTable t;
     const std::string text =
-        "T\r\n" + binLines("A", "0.3127 \t-0.25\r\n0,5\t0.3\r\n0.5\t0.4\r\n0.4\t0.4\t\r\n") +
-        std::string(kSeparator) + std::string(kHeader) + "3000\t0,437\t-0.404\t1\t2\t3\r\n";
+        "T\r\n" + binLines("A", "0.3127 \t-0.25\r\n0.5\t0.3\r\n0.5\t0.4\r\n0.4\t0.4\t\r\n") +
+        std::string(kSeparator) + std::string(kHeader) + "3000\t0.437\t-0.404\t1\t2\t3\r\n";
+    // A corner or an ellipse cell written with the other decimal separator
+    // than the first corner is refused naming both lines.
+    for (const auto& [from, to, line] :
+         {std::tuple{"\n0.5\t0.3", "\n0,5\t0.3", 4LL}, std::tuple{"\t0.437", "\t0,437", 9LL}}) {
+        std::string mixed = text;
+        mixed.replace(mixed.find(from), std::string_view(from).size(), to);
+        TLineRefusal why;
+        EXPECT_FALSE(ParseBinTable(mixed.data(), mixed.size(), t, {}, &why));
+        EXPECT_EQ(why.Key, "M_READ_LINE_MARK");
+        EXPECT_EQ(why.Line, line);
+        EXPECT_EQ(why.Second, "3");
+    }
     ASSERT_TRUE(parse(text, t));
     ASSERT_EQ(t.Bins.size(), 1u);
     EXPECT_EQ(t.Bins[0].P[0].X, cellValue("0.3127"));

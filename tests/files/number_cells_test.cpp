@@ -3,10 +3,9 @@
 // made by make_sheet_cells.py from files Calc saved): an ID "2.5" in a
 // German file, a spectrum saved as comma text, one cell typed with the other
 // separator, dates typed day first with AM/PM, a date serial, a bare time, a
-// log whose time title lost its unit. Each reader decides the decimal mark
-// from its number cells only and the day-month order once per file; it
-// reads each file as it holds or refuses it naming the line, never another
-// value without a word.
+// log whose time title lost its unit, a bin table titled "2.5". Each reader decides the decimal
+// mark from its number cells only and the day-month order once per file; it reads each file as it
+// holds or refuses it naming the line, never another value without a word.
 #include <gtest/gtest.h>
 
 #include <QLocale>
@@ -19,6 +18,7 @@
 #include "app/store/log_item.h"
 #include "app/store/sp_tank_q.h"
 #include "base/cell_text.h"
+#include "bins/bin_file.h"
 #include "colour/records.h"
 #include "files/file_readers.h"
 #include "files/log_table.h"
@@ -33,7 +33,7 @@ QString cellsFile(const char* name) {
     return QStringLiteral(LUMORA_SOURCE_DIR "/tests/files/sheet_cells/") + QLatin1String(name);
 }
 
-enum class TReader { Measurement, Table, Log, Spectrum };
+enum class TReader { Measurement, Table, Log, Spectrum, Bins };
 
 // What a file reads as (the values set; -1 and null are not looked at), or
 // the refusal the page shows.
@@ -51,6 +51,9 @@ struct TCellCase {
     double cct = -1;
     double lux = -1;
     double peak = -1;  // the spectrum's peak value
+    // A bin table's: the first bin's second corner's y, the first ellipse's x.
+    double cornerY = -1;
+    double ellipseX = -1;
 };
 
 const TCellCase kCases[] = {
@@ -96,6 +99,24 @@ const TCellCase kCases[] = {
     // is 1.667, the peak 12.5, with its zeros written "0" or "0.0".
     {.file = "spectrum_comma.csv", .reader = TReader::Spectrum, .peak = 12.5},
     {.file = "spectrum_comma_zeros.csv", .reader = TReader::Spectrum, .peak = 12.5},
+    // A bin table's title or name "2.5" is a text: the German table reads
+    // its corner "0,426" and its ellipse's "0,437" as decimals; a corner
+    // typed with the point is refused naming the line of the first corner.
+    {.file = "bins_title_point_de.txt",
+     .reader = TReader::Bins,
+     .items = 3,
+     .cornerY = 0.426,
+     .ellipseX = 0.437},
+    {.file = "bins_name_point_de.txt",
+     .reader = TReader::Bins,
+     .items = 3,
+     .cornerY = 0.426,
+     .ellipseX = 0.437},
+    {.file = "bins_corner_other_mark_de.txt",
+     .reader = TReader::Bins,
+     .refusal = "Line 13: \"0.4299\" is written with the other decimal separator than the number "
+                "on line 3; the file holds numbers written two ways. Save it with one decimal "
+                "separator."},
     // Dates: the day-month order decided once per file by a part above 12,
     // AM/PM or not; else by the system's short date; a contradiction, a
     // bare time and the program's own form out of range refused.
@@ -153,7 +174,7 @@ struct TRead {
     std::size_t items = 0;
     std::string refusal;
     std::string id, time, time2;
-    double iTime = -1, cct = -1, lux = -1, peak = -1;
+    double iTime = -1, cct = -1, lux = -1, peak = -1, cornerY = -1, ellipseX = -1;
     int microseconds = -1;
 };
 
@@ -230,12 +251,29 @@ TRead readSpectrum(const TCellCase& c) {
     return out;
 }
 
+TRead readBins(const TCellCase& c) {
+    TRead out;
+    std::string bytes;
+    BinTable table;
+    TLineRefusal why;
+    if (!ReadFileBytes(cellsFile(c.file).toStdString(), bytes) ||
+        !ParseBinTable(bytes.data(), bytes.size(), table, BinReadLimits{}, &why)) {
+        out.refusal = why.Key.empty() ? "not read" : english(why).toStdString();
+        return out;
+    }
+    out.items = table.Bins.size();
+    if (!table.Bins.empty()) out.cornerY = table.Bins[0].P[1].Y;
+    if (!table.Ellipses.empty()) out.ellipseX = table.Ellipses[0].Cx;
+    return out;
+}
+
 TEST(SheetCells, NumbersFromNumberCellsDatesOncePerFile) {
     for (const TCellCase& c : kCases) {
         SCOPED_TRACE(std::string(c.file) + (c.locale ? std::string(" ") + c.locale : ""));
         const TDefaultLocaleScope locale(QLocale(c.locale ? c.locale : "en_US"));
         const TRead got = c.reader == TReader::Log        ? readLog(c)
                           : c.reader == TReader::Spectrum ? readSpectrum(c)
+                          : c.reader == TReader::Bins     ? readBins(c)
                                                           : readStore(c);
         if (c.refusal) {
             EXPECT_EQ(got.items, 0u);
@@ -252,6 +290,8 @@ TEST(SheetCells, NumbersFromNumberCellsDatesOncePerFile) {
         EXPECT_TRUE(c.cct < 0 || std::fabs(got.cct - c.cct) <= 3) << got.cct;
         EXPECT_TRUE(c.lux < 0 || std::fabs(got.lux - c.lux) <= 0.01) << got.lux;
         EXPECT_TRUE(c.peak < 0 || std::fabs(got.peak - c.peak) <= 1e-4) << got.peak;
+        EXPECT_TRUE(c.cornerY < 0 || std::fabs(got.cornerY - c.cornerY) <= 1e-6) << got.cornerY;
+        EXPECT_TRUE(c.ellipseX < 0 || std::fabs(got.ellipseX - c.ellipseX) <= 1e-6) << got.ellipseX;
     }
 }
 

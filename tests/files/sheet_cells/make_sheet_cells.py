@@ -11,7 +11,8 @@ the tests do not run this script. Run by hand:
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-FORMS = os.path.join(HERE, "..", "..", "calc_saved", "forms")
+SAVED = os.path.join(HERE, "..", "..", "calc_saved")
+FORMS = os.path.join(SAVED, "forms")
 
 
 class Lines(list):
@@ -19,8 +20,8 @@ class Lines(list):
     end = "\r\n"
 
 
-def lines_of(name):
-    with open(os.path.join(FORMS, name), "rb") as f:
+def lines_of(name, folder=FORMS):
+    with open(os.path.join(folder, name), "rb") as f:
         text = f.read().decode("utf-8")
     end = "\r\n" if "\r\n" in text else "\n"
     lines = Lines(text.split(end))
@@ -107,6 +108,18 @@ def main():
     set_cell(log, 1, "I-Time", "22191")
     set_cell(log, 1, "Time", "2024/03/05_14:07:09")
     save("log_itime_without_unit.txt", log)
+    # A German bin table whose title, or a bin's name, is "2.5" (a text:
+    # its corners "0,426" are 0.426); the same with one corner typed the
+    # English way.
+    bins = lines_of("bins_comma.txt", SAVED)
+    bins[0] = "2.5\t\t\t\t\t"
+    save("bins_title_point_de.txt", bins)
+    bins = lines_of("bins_comma.txt", SAVED)
+    bins[1] = "2.5\t\t\t\t\t"
+    save("bins_name_point_de.txt", bins)
+    bins = lines_of("bins_comma.txt", SAVED)
+    bins[12] = "0.4299\t0,4165\t\t\t\t"
+    save("bins_corner_other_mark_de.txt", bins)
     # A spectrum as a spreadsheet on an English system saves it as comma
     # text (380..780 nm, peak 12.5 at 560 nm), and as another program
     # writes it, its zeros "0.0".
