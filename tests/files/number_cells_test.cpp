@@ -51,9 +51,9 @@ struct TCellCase {
     double cct = -1;
     double lux = -1;
     double peak = -1;  // the spectrum's peak value
-    // A bin table's: the first bin's second corner's y, the first ellipse's x.
+    // A bin table's: the first bin's second corner's y, the first ellipse's angle.
     double cornerY = -1;
-    double ellipseX = -1;
+    double angle = -1;
 };
 
 const TCellCase kCases[] = {
@@ -100,18 +100,18 @@ const TCellCase kCases[] = {
     {.file = "spectrum_comma.csv", .reader = TReader::Spectrum, .peak = 12.5},
     {.file = "spectrum_comma_zeros.csv", .reader = TReader::Spectrum, .peak = 12.5},
     // A bin table's title or name "2.5" is a text: the German table reads
-    // its corner "0,426" and its ellipse's "0,437" as decimals; a corner
+    // its corner "0,426" and its ellipse's angle "112,125" as decimals; a corner
     // typed with the point is refused naming the line of the first corner.
     {.file = "bins_title_point_de.txt",
      .reader = TReader::Bins,
      .items = 3,
      .cornerY = 0.426,
-     .ellipseX = 0.437},
+     .angle = 112.125},
     {.file = "bins_name_point_de.txt",
      .reader = TReader::Bins,
      .items = 3,
      .cornerY = 0.426,
-     .ellipseX = 0.437},
+     .angle = 112.125},
     {.file = "bins_corner_other_mark_de.txt",
      .reader = TReader::Bins,
      .refusal = "Line 13: \"0.4299\" is written with the other decimal separator than the number "
@@ -174,7 +174,7 @@ struct TRead {
     std::size_t items = 0;
     std::string refusal;
     std::string id, time, time2;
-    double iTime = -1, cct = -1, lux = -1, peak = -1, cornerY = -1, ellipseX = -1;
+    double iTime = -1, cct = -1, lux = -1, peak = -1, cornerY = -1, angle = -1;
     int microseconds = -1;
 };
 
@@ -263,7 +263,7 @@ TRead readBins(const TCellCase& c) {
     }
     out.items = table.Bins.size();
     if (!table.Bins.empty()) out.cornerY = table.Bins[0].P[1].Y;
-    if (!table.Ellipses.empty()) out.ellipseX = table.Ellipses[0].Cx;
+    if (!table.Ellipses.empty()) out.angle = table.Ellipses[0].Angle;
     return out;
 }
 
@@ -291,7 +291,7 @@ TEST(SheetCells, NumbersFromNumberCellsDatesOncePerFile) {
         EXPECT_TRUE(c.lux < 0 || std::fabs(got.lux - c.lux) <= 0.01) << got.lux;
         EXPECT_TRUE(c.peak < 0 || std::fabs(got.peak - c.peak) <= 1e-4) << got.peak;
         EXPECT_TRUE(c.cornerY < 0 || std::fabs(got.cornerY - c.cornerY) <= 1e-6) << got.cornerY;
-        EXPECT_TRUE(c.ellipseX < 0 || std::fabs(got.ellipseX - c.ellipseX) <= 1e-6) << got.ellipseX;
+        EXPECT_TRUE(c.angle < 0 || std::fabs(got.angle - c.angle) <= 1e-4) << got.angle;
     }
 }
 

@@ -109,14 +109,13 @@ def main():
     set_cell(log, 1, "Time", "2024/03/05_14:07:09")
     save("log_itime_without_unit.txt", log)
     # A German bin table whose title, or a bin's name, is "2.5" (a text:
-    # its corners "0,426" are 0.426); the same with one corner typed the
-    # English way.
-    bins = lines_of("bins_comma.txt", SAVED)
-    bins[0] = "2.5\t\t\t\t\t"
-    save("bins_title_point_de.txt", bins)
-    bins = lines_of("bins_comma.txt", SAVED)
-    bins[1] = "2.5\t\t\t\t\t"
-    save("bins_name_point_de.txt", bins)
+    # its ellipse's angle "112,125" is 112.125); the same with one corner
+    # typed the English way.
+    for name, row in (("bins_title_point_de.txt", 0), ("bins_name_point_de.txt", 1)):
+        bins = lines_of("bins_comma.txt", SAVED)
+        bins[row] = "2.5\t\t\t\t\t"
+        bins[18] = bins[18].replace("\t53,1", "\t112,125")
+        save(name, bins)
     bins = lines_of("bins_comma.txt", SAVED)
     bins[12] = "0.4299\t0,4165\t\t\t\t"
     save("bins_corner_other_mark_de.txt", bins)
