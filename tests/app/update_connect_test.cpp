@@ -1946,7 +1946,7 @@ protected:
 
 // Settings the window sends while the first instrument takes its image: the
 // second gets them at once, the first once its update has ended, however it
-// ended, whole or cut (the end box shown): both then hold the window's fast
+// ended, whole, cut or failed (the end box shown): both then hold the window's fast
 // mode, sync mode and longest exposure.
 TEST_P(OwedSettings, ReachTheUpdatedInstrumentAtItsEndBox) {
     const UpdateEnd& row = GetParam();
@@ -1955,6 +1955,9 @@ TEST_P(OwedSettings, ReachTheUpdatedInstrumentAtItsEndBox) {
     // A second file, sent after the firmware: a cut leaves it unsent.
     if (row.phase == UpdatePhase::Cut)
         updatetest::writeFile(folder / "usb.jpg", updatetest::text("picture"));
+    // A failure: the instrument refuses the image's second piece. Set before
+    // the transfer, as the instrument asks the gate under its own lock.
+    if (row.phase == UpdatePhase::Failed) first->setImagePieceFailure(1);
     gate = std::make_unique<TransferGate>(*first);
     ASSERT_TRUE(TSimInstruments::TwoPasses());
     allowFastMode("SIM00001");
@@ -1999,7 +2002,8 @@ TEST_P(OwedSettings, ReachTheUpdatedInstrumentAtItsEndBox) {
 
 INSTANTIATE_TEST_SUITE_P(HoweverItEnds, OwedSettings,
                          testing::Values(UpdateEnd{"Done", UpdatePhase::Done},
-                                         UpdateEnd{"Cut", UpdatePhase::Cut}),
+                                         UpdateEnd{"Cut", UpdatePhase::Cut},
+                                         UpdateEnd{"Failed", UpdatePhase::Failed}),
                          [](const testing::TestParamInfo<UpdateEnd>& info) {
                              return std::string(info.param.name);
                          });
