@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app/box_shot.h"
+#include "app/box_window.h"
 #include "app/capture/capture_tasks.h"
 #include "app/fake_pages.h"
 #include "app/program_pages.h"
@@ -40,58 +41,12 @@ namespace {
 
 QString english(const char* key) { return BuiltInEnglishMessage(QLatin1String(key)); }
 
-// Types into a box the user has clicked into, without Enter.
-void typeWithoutEnter(QWidget* box, const QString& text) {
-    box->setFocus(Qt::MouseFocusReason);
-    if (auto* combo = qobject_cast<QComboBox*>(box))
-        combo->lineEdit()->selectAll();
-    else if (auto* edit = qobject_cast<QLineEdit*>(box))
-        edit->selectAll();
-    QTest::keyClicks(box, text);
-}
-
 QString boxText(QWidget* box) {
     if (auto* combo = qobject_cast<QComboBox*>(box)) return combo->currentText();
     return qobject_cast<QLineEdit*>(box)->text();
 }
 
-class ButtonsThatUseABox : public ::testing::Test {
-protected:
-    void SetUp() override {
-        pages_.ViewServices.CaptureWaitMs = 20000;
-        SetSounds(&sounds_);
-        instrument_ = sim_.AttachWithPhysics("RX610T", 1);
-        form_ = MakeSimWindow(sim_, pages_, dialogs_, 0);
-        ASSERT_TRUE(ConnectEveryListed(*form_));
-        ASSERT_EQ(form_->ConnectedDevices.size(), 1u);
-        form_->resize(TForm1::kDefaultWidth, TForm1::kDefaultHeight);
-        form_->show();
-        QApplication::setActiveWindow(form_.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-    }
-    void TearDown() override {
-        if (form_) {
-            EXPECT_TRUE(form_->close());
-        }
-        form_.reset();
-        EXPECT_TRUE(WaitCaptureTasksIdle(20000));
-        SetSounds(nullptr);
-    }
-    void settle() {
-        EXPECT_TRUE(WaitCaptureTasksIdle(20000));
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    }
-
-    const TNumberFormat german_{"de_DE"};
-    TAppFolders folders_;
-    TRecordingSounds sounds_;
-    TProgramPages program_;
-    TSimInstruments sim_;
-    std::shared_ptr<SimSpectrometer> instrument_;
-    TPagesFactory& pages_ = program_.Factory;
-    TFakeDialogFactory dialogs_;
-    std::unique_ptr<TForm1> form_;
-};
+class ButtonsThatUseABox : public TBoxWindowTest {};
 
 // A capturing page's exposure box and a button that captures with it.
 struct TCaptureButton {
@@ -150,7 +105,7 @@ TEST_F(ButtonsThatUseABox, ACaptureButtonTakesTheTypedTimeFirstOrRefusesIt) {
             SCOPED_TRACE(std::string(row.Page) + " " + row.Button + " with \"" + text.Typed +
                          "\" typed");
             const QString before = box->currentText();
-            typeWithoutEnter(box, QString::fromLatin1(text.Typed));
+            TypeWithoutEnter(box, QString::fromLatin1(text.Typed));
             folders_.boxes.Shown.clear();
             const double clock = instrument_->clockSeconds();
             QTest::mouseClick(button, Qt::LeftButton);
@@ -198,14 +153,14 @@ TEST_F(ButtonsThatUseABox, ALockOrOkButtonTakesTheTypedTextOrRefusesIt) {
     lock();  // unlocked
     ASSERT_FALSE(checker->sMax[0]->isReadOnly());
     folders_.boxes.Shown.clear();
-    typeWithoutEnter(checker->sMax[0], QStringLiteral("abc"));
+    TypeWithoutEnter(checker->sMax[0], QStringLiteral("abc"));
     lock();
     ASSERT_FALSE(folders_.boxes.Shown.isEmpty());
     EXPECT_TRUE(folders_.boxes.Shown.join(u'|').contains(english("M_SET_NOT_A_NUMBER")))
         << folders_.boxes.Shown.join(u'|').toStdString();
     EXPECT_FALSE(checker->sMax[0]->isReadOnly());  // still unlocked
     folders_.boxes.Shown.clear();
-    typeWithoutEnter(checker->sMax[0], QStringLiteral("10.000.000"));
+    TypeWithoutEnter(checker->sMax[0], QStringLiteral("10.000.000"));
     lock();
     EXPECT_TRUE(folders_.boxes.Shown.isEmpty()) << folders_.boxes.Shown.join(u'|').toStdString();
     EXPECT_TRUE(checker->sMax[0]->isReadOnly());  // locked
@@ -229,7 +184,7 @@ TEST_F(ButtonsThatUseABox, ALockOrOkButtonTakesTheTypedTextOrRefusesIt) {
         folders_.boxes.Shown.clear();
         settings.Frequency = 60;
         dialog.setResult(-1);
-        typeWithoutEnter(dialog.edtFreqSet, QString::fromLatin1(field.Typed));
+        TypeWithoutEnter(dialog.edtFreqSet, QString::fromLatin1(field.Typed));
         QTest::mouseClick(dialog.sButton1, Qt::LeftButton);
         if (field.Message) {
             ASSERT_EQ(folders_.boxes.Shown.size(), 1);

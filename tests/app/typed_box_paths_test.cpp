@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 
+#include "app/box_window.h"
 #include "app/capture/capture_tasks.h"
 #include "app/fake_pages.h"
 #include "app/program_pages.h"
@@ -50,45 +51,8 @@ namespace {
 
 QString english(const char* key) { return BuiltInEnglishMessage(QLatin1String(key)); }
 
-// Types into a box the user has clicked into, without Enter.
-void typeWithoutEnter(QWidget* box, const QString& text) {
-    box->setFocus(Qt::MouseFocusReason);
-    if (auto* combo = qobject_cast<QComboBox*>(box))
-        combo->lineEdit()->selectAll();
-    else if (auto* edit = qobject_cast<QLineEdit*>(box))
-        edit->selectAll();
-    QTest::keyClicks(box, text);
-}
-
-class TypedBoxPaths : public ::testing::Test {
+class TypedBoxPaths : public TBoxWindowTest {
 protected:
-    void SetUp() override {
-        pages_.ViewServices.CaptureWaitMs = 20000;
-        SetSounds(&sounds_);
-        keep();
-        instrument_ = sim_.AttachWithPhysics("RX610T", 1);
-        form_ = MakeSimWindow(sim_, pages_, dialogs_, 0);
-        ASSERT_TRUE(ConnectEveryListed(*form_));
-        ASSERT_EQ(form_->ConnectedDevices.size(), 1u);
-        form_->resize(TForm1::kDefaultWidth, TForm1::kDefaultHeight);
-        form_->show();
-        QApplication::setActiveWindow(form_.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-    }
-    void TearDown() override {
-        if (form_) {
-            EXPECT_TRUE(form_->close());
-        }
-        form_.reset();
-        EXPECT_TRUE(WaitCaptureTasksIdle(20000));
-        SetSounds(nullptr);
-    }
-    // What the settings file holds before the program starts.
-    virtual void keep() {}
-    void settle() {
-        EXPECT_TRUE(WaitCaptureTasksIdle(20000));
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    }
     QWidget* showPage(QWidget* TForm1::*sheet) {
         QWidget* page = (*form_).*sheet;
         form_->pcMain->setCurrentWidget(page);
@@ -106,16 +70,6 @@ protected:
         settle();
     }
     QString shown() const { return folders_.boxes.Shown.join(u'|'); }
-
-    const TNumberFormat german_{"de_DE"};
-    TAppFolders folders_;
-    TRecordingSounds sounds_;
-    TProgramPages program_;
-    TSimInstruments sim_;
-    std::shared_ptr<SimSpectrometer> instrument_;
-    TPagesFactory& pages_ = program_.Factory;
-    TFakeDialogFactory dialogs_;
-    std::unique_ptr<TForm1> form_;
 };
 
 // A capturing page's exposure box and the button that captures with it.
@@ -160,7 +114,7 @@ TEST_F(TypedBoxPaths, TabAndShiftTabTakeTheTypedTimeOrRefuseItAsEnterDoes) {
             settle();
             ASSERT_EQ(box->currentText(), QLatin1String("1000 us"));
             folders_.boxes.Shown.clear();
-            typeWithoutEnter(box, QStringLiteral("2.500"));
+            TypeWithoutEnter(box, QStringLiteral("2.500"));
             QTest::keyClick(box, way.Key);
             settle();
             EXPECT_FALSE(box->hasFocus());
@@ -175,7 +129,7 @@ TEST_F(TypedBoxPaths, TabAndShiftTabTakeTheTypedTimeOrRefuseItAsEnterDoes) {
             if (row.Stop) click(child<QAbstractButton>(page, row.Stop));
 
             folders_.boxes.Shown.clear();
-            typeWithoutEnter(box, QStringLiteral("9"));
+            TypeWithoutEnter(box, QStringLiteral("9"));
             QTest::keyClick(box, way.Key);
             settle();
             EXPECT_TRUE(shown().startsWith(english("M_VIEW_WRONG_EXPORE_TIME")))
@@ -209,7 +163,7 @@ TEST_F(TypedBoxPaths, StartLeavesTheScheduleBoxesShowingWhatTheRunUses) {
         click(child<QAbstractButton>(page, row.Mode));
         auto* box = child<QComboBox>(page, row.Box);
         folders_.boxes.Shown.clear();
-        typeWithoutEnter(box, QLatin1String(row.Typed));
+        TypeWithoutEnter(box, QLatin1String(row.Typed));
         click(start);
         ASSERT_TRUE(log->Running()) << shown().toStdString();
         const double interval = log->IntervalSeconds();
@@ -235,7 +189,7 @@ TEST_F(TypedBoxPaths, AModeClickLeavesTheScheduleBoxShowingTheSchedule) {
     auto* box = child<QComboBox>(page, "cbLogInterval");
     for (const char* mode : {"srbCount", "srbPeriod"}) {
         SCOPED_TRACE(mode);
-        typeWithoutEnter(box, QStringLiteral("6"));
+        TypeWithoutEnter(box, QStringLiteral("6"));
         click(child<QAbstractButton>(page, mode));
         EXPECT_EQ(box->currentText(), log->Schedule().Interval.Text);
         EXPECT_EQ(TextInForce(box), box->currentText());
@@ -253,10 +207,10 @@ TEST_F(TypedBoxPaths, ARefusedRangePairChangesNothing) {
     const QString start = startBox->text();
     const QString end = endBox->text();
     folders_.boxes.Shown.clear();
-    typeWithoutEnter(startBox, QStringLiteral("600"));
+    TypeWithoutEnter(startBox, QStringLiteral("600"));
     QTest::mouseClick(endBox, Qt::LeftButton);
     settle();
-    typeWithoutEnter(endBox, QStringLiteral("500"));
+    TypeWithoutEnter(endBox, QStringLiteral("500"));
     click(ok);
     EXPECT_TRUE(shown().contains(english("M_START_BELOW_END"))) << shown().toStdString();
     EXPECT_EQ(startBox->text(), start);
@@ -292,7 +246,7 @@ TEST_F(TypedBoxPathsUnreadLimit, TermLockUnlocksAfterTheRefusal) {
     EXPECT_TRUE(folders_.boxes.Shown.isEmpty()) << shown().toStdString();
     EXPECT_FALSE(checker->sMax[1]->isReadOnly());
     // Unlocked, the limit is corrected and locked again.
-    typeWithoutEnter(checker->sMax[1], QStringLiteral("3.000"));
+    TypeWithoutEnter(checker->sMax[1], QStringLiteral("3.000"));
     click(checker->sbtnChkLock);
     EXPECT_TRUE(folders_.boxes.Shown.isEmpty()) << shown().toStdString();
     EXPECT_TRUE(checker->sMax[1]->isReadOnly());
@@ -490,7 +444,7 @@ TEST(TypedBoxPathsKept, EscapeInTheSettingDialogIsCancel) {
     TfmSet dialog(nullptr, nullptr, &settings);
     QTimer::singleShot(0, &dialog, [&] {
         const QString shown = dialog.edtFreqSet->text();
-        typeWithoutEnter(dialog.edtFreqSet, QStringLiteral("50"));
+        TypeWithoutEnter(dialog.edtFreqSet, QStringLiteral("50"));
         QTest::keyClick(dialog.edtFreqSet, Qt::Key_Escape);
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.edtFreqSet->text(), shown);

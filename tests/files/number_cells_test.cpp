@@ -25,9 +25,12 @@
 #include "files/reader_steps.h"
 #include "files/spectrum_text.h"
 #include "files/text_codec.h"
+#include "sheet_reading.h"
 #include "support/default_locale_scope.h"
 
 namespace {
+
+using namespace sheet_reading;
 
 QString cellsFile(const char* name) {
     return QStringLiteral(LUMORA_SOURCE_DIR "/tests/files/sheet_cells/") + QLatin1String(name);
@@ -170,73 +173,6 @@ const TCellCase kCases[] = {
      .microseconds = 1},
 };
 
-struct TRead {
-    std::size_t items = 0;
-    std::string refusal;
-    std::string id, time, time2;
-    double iTime = -1, cct = -1, lux = -1, peak = -1, cornerY = -1, angle = -1;
-    int microseconds = -1;
-};
-
-QString english(const TLineRefusal& refusal) {
-    return LineRefusalText(BuiltInEnglishMessage(QString::fromStdString(refusal.Key)), refusal);
-}
-
-void takeResult(const TMeasureResult& r, TRead& out) {
-    out.id = r.IdText;
-    out.iTime = r.IntegrationTime;
-    out.microseconds = r.TimeInMicroseconds;
-    out.cct = r.Cct;
-    out.lux = r.Lux;
-    out.peak = r.PeakValue;
-}
-
-TRead readStore(const TCellCase& c) {
-    InstallFileReaders();
-    TRead out;
-    TSPTankQMgr list;
-    ClearFileRefusal();
-    std::vector<TSPTankItem*> items;
-    if (c.reader == TReader::Table) {
-        list.AddFromMultiFile(cellsFile(c.file), items);
-    } else if (TSPTankItem* item = list.AddFromFile(cellsFile(c.file), 1)) {
-        items.push_back(item);
-    }
-    out.items = items.size();
-    if (items.empty()) {
-        out.refusal = FileRefusalText([](const char* key) { return BuiltInEnglishMessage(key); },
-                                      "M_LOG_LOAD_WRONG_FILE")
-                          .toStdString();
-        return out;
-    }
-    takeResult(*items[0]->Result, out);
-    out.time = FieldText(items[0]->Time).toStdString();
-    if (items.size() > 1) out.time2 = FieldText(items[1]->Time).toStdString();
-    return out;
-}
-
-TRead readLog(const TCellCase& c) {
-    TRead out;
-    TLogTankItems items;
-    TLineRefusal refusal;
-    const int code = ReadLogTableFile(cellsFile(c.file), items, {}, &refusal);
-    if (code != kLogReadDone) {
-        out.refusal =
-            refusal.Key.empty() ? "code " + std::to_string(code) : english(refusal).toStdString();
-        return out;
-    }
-    out.items = items.size();
-    if (items.empty()) return out;
-    out.id = items[0]->Result.IdText;
-    out.iTime = items[0]->Result.IntegrationTime;
-    out.microseconds = items[0]->Result.TimeInMicroseconds;
-    out.cct = items[0]->Result.Cct;
-    out.lux = items[0]->Result.Lux;
-    out.time = FieldText(items[0]->Time).toStdString();
-    if (items.size() > 1) out.time2 = FieldText(items[1]->Time).toStdString();
-    return out;
-}
-
 TRead readSpectrum(const TCellCase& c) {
     TRead out;
     TMeasureResult* r = SpcNewResult();
@@ -245,7 +181,7 @@ TRead readSpectrum(const TCellCase& c) {
         out.items = 1;
         takeResult(*r, out);
     } else {
-        out.refusal = english(LastReadRefusal()).toStdString();
+        out.refusal = english(LastReadRefusal());
     }
     SpcFreeResult(r);
     return out;
@@ -258,7 +194,7 @@ TRead readBins(const TCellCase& c) {
     TLineRefusal why;
     if (!ReadFileBytes(cellsFile(c.file).toStdString(), bytes) ||
         !ParseBinTable(bytes.data(), bytes.size(), table, BinReadLimits{}, &why)) {
-        out.refusal = why.Key.empty() ? "not read" : english(why).toStdString();
+        out.refusal = why.Key.empty() ? QStringLiteral("not read") : english(why);
         return out;
     }
     out.items = table.Bins.size();
@@ -271,16 +207,17 @@ TEST(SheetCells, NumbersFromNumberCellsDatesOncePerFile) {
     for (const TCellCase& c : kCases) {
         SCOPED_TRACE(std::string(c.file) + (c.locale ? std::string(" ") + c.locale : ""));
         const TDefaultLocaleScope locale(QLocale(c.locale ? c.locale : "en_US"));
-        const TRead got = c.reader == TReader::Log        ? readLog(c)
+        const TRead got = c.reader == TReader::Log        ? readLog(cellsFile(c.file))
                           : c.reader == TReader::Spectrum ? readSpectrum(c)
-                          : c.reader == TReader::Bins     ? readBins(c)
-                                                          : readStore(c);
+                          : c.reader == TReader::Bins
+                              ? readBins(c)
+                              : readStore(cellsFile(c.file), c.reader == TReader::Table);
         if (c.refusal) {
             EXPECT_EQ(got.items, 0u);
-            EXPECT_EQ(got.refusal, c.refusal);
+            EXPECT_EQ(got.refusal.toStdString(), c.refusal);
             continue;
         }
-        EXPECT_EQ(got.items, c.items) << got.refusal;
+        EXPECT_EQ(got.items, c.items) << got.refusal.toStdString();
         if (got.items == 0) continue;
         EXPECT_TRUE(!c.id || got.id == c.id) << got.id;
         EXPECT_TRUE(!c.time || got.time == c.time) << got.time;

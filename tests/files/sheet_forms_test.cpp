@@ -25,18 +25,16 @@
 #include "files/reader_steps.h"
 #include "files/text_codec.h"
 #include "files/transmittance_file.h"
+#include "sheet_reading.h"
 #include "support/default_locale_scope.h"
 
 namespace {
 
 using namespace files_test;
+using namespace sheet_reading;
 
 QString form(const char* name) {
     return QStringLiteral(LUMORA_SOURCE_DIR "/tests/calc_saved/forms/") + QLatin1String(name);
-}
-
-QString english(const TLineRefusal& refusal) {
-    return LineRefusalText(BuiltInEnglishMessage(QString::fromStdString(refusal.Key)), refusal);
 }
 
 enum class TReader { Measurement, Table, Spectrum, Log, Transmittance, Bins };
@@ -277,70 +275,6 @@ const TForm kForms[] = {
      .time = "2024/03/05_14:07:00"},
 };
 
-// What a reader gave, in the terms of TForm.
-struct TRead {
-    std::size_t items = 0;
-    QString refusal;
-    std::string model, id, time, title;
-    int nits = -1;
-    double iTime = -1, cct = -1, lux = -1;
-};
-
-QString storeRefusal() {
-    return FileRefusalText([](const char* key) { return BuiltInEnglishMessage(key); },
-                           "M_LOG_LOAD_WRONG_FILE");
-}
-
-TRead readStore(const TForm& c) {
-    InstallFileReaders();
-    TRead out;
-    TSPTankQMgr list;
-    ClearFileRefusal();
-    std::vector<TSPTankItem*> items;
-    if (c.reader == TReader::Table) {
-        list.AddFromMultiFile(form(c.file), items);
-    } else if (TSPTankItem* item = list.AddFromFile(form(c.file), 1)) {
-        items.push_back(item);
-    }
-    out.items = items.size();
-    if (items.empty()) {
-        out.refusal = storeRefusal();
-        return out;
-    }
-    const TSPTankItem& item = *items[0];
-    const TMeasureResult& r = *item.Result;
-    out.model = FieldText(item.Model).toStdString();
-    out.nits = item.UnitFlag;
-    out.id = r.IdText;
-    out.time = FieldText(item.Time).toStdString();
-    out.iTime = r.IntegrationTime;
-    out.cct = r.Cct;
-    out.lux = r.Lux;
-    return out;
-}
-
-TRead readLog(const TForm& c) {
-    TRead out;
-    TLogTankItems items;
-    TLineRefusal refusal;
-    const int code = ReadLogTableFile(form(c.file), items, {}, &refusal);
-    if (code != kLogReadDone) {
-        out.refusal = refusal.Key.empty() ? QStringLiteral("code %1").arg(code) : english(refusal);
-        return out;
-    }
-    out.items = items.size();
-    if (items.empty()) return out;
-    const TLogTankItem& item = *items[0];
-    out.model = FieldText(item.Model).toStdString();
-    out.nits = item.UnitFlag;
-    out.id = item.Result.IdText;
-    out.time = FieldText(item.Time).toStdString();
-    out.iTime = item.Result.IntegrationTime;
-    out.cct = item.Result.Cct;
-    out.lux = item.Result.Lux;
-    return out;
-}
-
 TRead readOther(const TForm& c) {
     TRead out;
     TLineRefusal refusal;
@@ -369,10 +303,10 @@ TEST(SheetForms, EveryReaderReadsEachWayASpreadsheetWritesACellOrNamesTheLine) {
     const TDefaultLocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));
     for (const TForm& c : kForms) {
         SCOPED_TRACE(c.file);
-        const TRead got = c.reader == TReader::Log ? readLog(c)
+        const TRead got = c.reader == TReader::Log ? readLog(form(c.file))
                           : c.reader == TReader::Transmittance || c.reader == TReader::Bins
                               ? readOther(c)
-                              : readStore(c);
+                              : readStore(form(c.file), c.reader == TReader::Table);
         if (c.refusal) {
             EXPECT_EQ(got.items, 0u);
             EXPECT_EQ(got.refusal.toStdString(), c.refusal);

@@ -29,25 +29,12 @@
 #include "support/pages_fixture.h"
 #include "support/recording_services.h"
 #include "support/sim_page_fixture.h"
+#include "view_sim_fixture.h"
 
 namespace {
 
-class ViewSyncModeTest : public SimPageTest {
+class ViewSyncModeTest : public TViewOnSimTest {
 protected:
-    void SetUp() override {
-        EnsureApplication();
-        ASSERT_TRUE(cache_.Made());
-        SimPageTest::SetUp();
-        ASSERT_TRUE(dir_.isValid());
-        qputenv("LUMORA_CONFIG_DIR", QFile::encodeName(dir_.path()));
-        services_.CaptureWaitMs = 60000;
-    }
-    void TearDown() override {
-        page_.reset();
-        SimPageTest::TearDown();
-        qunsetenv("LUMORA_CONFIG_DIR");
-    }
-    QString text(const char* key) { return lang_.GetMessage(QLatin1String(key)); }
     // An RX610T and a TS140N in sync mode at 60 Hz as the settings send it;
     // the second one's wavelength coefficients cannot be read (one byte
     // short).
@@ -66,22 +53,6 @@ protected:
         }
         return true;
     }
-    void makePage(std::vector<TDevice*>* devices) {
-        page_ = std::make_unique<TfrmView>(nullptr, &averaging_, &sound_, &mask_, &langFile_,
-                                           &lang_, services_);
-        page_->SetDevices(devices, 2, 0);
-    }
-
-    TEngineCacheFolder cache_;  // made before the library starts, removed after it ends
-    QTemporaryDir dir_;
-    TRecordedServices rec_;
-    TViewServices services_;
-    TSpLang lang_;
-    IniFile langFile_{QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini")};
-    std::int32_t averaging_ = 1;
-    std::uint8_t sound_ = 0;
-    std::uint8_t mask_ = 0;
-    std::unique_ptr<TfrmView> page_;
 };
 
 TEST_F(ViewSyncModeTest, AnInstrumentWithoutItsCalibrationDataIsNamedAndRefusedTheOtherMeasures) {
@@ -100,7 +71,7 @@ TEST_F(ViewSyncModeTest, AnInstrumentWithoutItsCalibrationDataIsNamedAndRefusedT
     EXPECT_EQ(darkBox, text("M_DARK_NO_CALIBRATION") + QStringLiteral("\nSIM00002"));
 
     std::vector<TDevice*> devices = {DevGetByIndex(indexes[0]), DevGetByIndex(indexes[1])};
-    makePage(&devices);
+    makePage(&devices, 2);
     TSPTankItem* item = page_->CaptureOnce();
 
     // One item, the first instrument's, with illuminant A's values.
@@ -131,7 +102,7 @@ TEST_F(ViewSyncModeTest, AContinuousRunEndsWithTheRefusedInstrumentNamedAndWhy) 
     ASSERT_TRUE(openTwoInSyncMode(indexes));
     DarkCalibrateDevices(indexes, 2, 60000);
     std::vector<TDevice*> devices = {DevGetByIndex(indexes[0]), DevGetByIndex(indexes[1])};
-    makePage(&devices);
+    makePage(&devices, 2);
     const QString refusal = text("M_CAPTURE_NO_CALIBRATION") + QStringLiteral("\nSIM00002");
 
     page_->ContinuousClicked(true);

@@ -27,25 +27,12 @@
 #include "support/pages_fixture.h"
 #include "support/recording_services.h"
 #include "support/sim_page_fixture.h"
+#include "view_sim_fixture.h"
 
 namespace {
 
-class ViewRunDuringAnUpdate : public SimPageTest {
+class ViewRunDuringAnUpdate : public TViewOnSimTest {
 protected:
-    void SetUp() override {
-        EnsureApplication();
-        ASSERT_TRUE(cache_.Made());
-        SimPageTest::SetUp();
-        ASSERT_TRUE(dir_.isValid());
-        qputenv("LUMORA_CONFIG_DIR", QFile::encodeName(dir_.path()));
-        services_.CaptureWaitMs = 60000;
-    }
-    void TearDown() override {
-        page_.reset();
-        SimPageTest::TearDown();
-        qunsetenv("LUMORA_CONFIG_DIR");
-    }
-    QString text(const char* key) { return lang_.GetMessage(QLatin1String(key)); }
     // Batches the worker has taken so far.
     std::int64_t batches() const { return page_->CaptureScheduler()->Worker->Batches.load(); }
     // Drains the run while it goes on, until `more` further batches came.
@@ -59,17 +46,6 @@ protected:
         page_->DrainTick();
         QCoreApplication::processEvents();
     }
-
-    TEngineCacheFolder cache_;  // made before the library starts, removed after it ends
-    QTemporaryDir dir_;
-    TRecordedServices rec_;
-    TViewServices services_;
-    TSpLang lang_;
-    IniFile langFile_{QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini")};
-    std::int32_t averaging_ = 1;
-    std::uint8_t sound_ = 0;
-    std::uint8_t mask_ = 0;
-    std::unique_ptr<TfrmView> page_;
 };
 
 TEST_F(ViewRunDuringAnUpdate, GoesOnWithTheOthersAndNamesTheUpdatingOneOnce) {
@@ -82,9 +58,7 @@ TEST_F(ViewRunDuringAnUpdate, GoesOnWithTheOthersAndNamesTheUpdatingOneOnce) {
     }
     std::vector<TDevice*> devices = {DevGetByIndex(indexes[0]), DevGetByIndex(indexes[1]),
                                      DevGetByIndex(indexes[2])};
-    page_ = std::make_unique<TfrmView>(nullptr, &averaging_, &sound_, &mask_, &langFile_, &lang_,
-                                       services_);
-    page_->SetDevices(&devices, 3, 0);
+    makePage(&devices, 3);
     std::optional<TUpdateClaim> update(std::in_place, updating->usbSerial());
     ASSERT_TRUE(update->Taken());
 
@@ -126,9 +100,7 @@ TEST_F(ViewRunDuringAnUpdate, OfTheUpdatingOneAloneEndsWithWhy) {
     ASSERT_GE(index, 0);
     DevSetAutoDark(index, 0);
     std::vector<TDevice*> devices = {DevGetByIndex(index)};
-    page_ = std::make_unique<TfrmView>(nullptr, &averaging_, &sound_, &mask_, &langFile_, &lang_,
-                                       services_);
-    page_->SetDevices(&devices, 1, 0);
+    makePage(&devices, 1);
     const TUpdateClaim update(updating->usbSerial());
     ASSERT_TRUE(update.Taken());
     page_->ContinuousClicked(true);
