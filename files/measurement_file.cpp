@@ -524,26 +524,32 @@ bool isMeasurementKey(std::string_view key) {
 // The keys of kIdentityKeys, the time's and the peak value's that none of
 // the lines holds, as "A", "B", for a file whose keys were renamed: one
 // without its "Model Name" line that holds a quantity line (a key of the
-// file's own and its value); empty for any other (the short forms of a
-// spectrum with its scale read as they always were).
+// file's own and its value) and a key line the program never writes;
+// empty for any other (the program's own files without identity lines,
+// the short forms of a spectrum with its scale read as they always were).
 std::string missingKeys(const std::vector<TKeyLine>& lines, bool scaleFound) {
     std::vector<std::string_view> keys;
     bool quantities = false;
+    bool foreign = false;  // a key line the program never writes (a key renamed)
     for (const TKeyLine& line : lines) {
         keys.push_back(TrimCell(FirstCell(line.text)));
         const std::string_view k = keys.back();
         const bool own = std::find(std::begin(kIdentityKeys), std::end(kIdentityKeys), k) !=
                              std::end(kIdentityKeys) ||
                          k == "Memo" || k.starts_with("I-Time") || k.starts_with("LambdaPV");
+        const bool known = own || k.starts_with("LambdaP") || isMeasurementKey(k);
         quantities = quantities || (line.text.find('\t') != std::string_view::npos && !own &&
                                     isMeasurementKey(k));
+        foreign = foreign || (!k.empty() && !known);
     }
     const auto has = [&](std::initializer_list<std::string_view> any) {
         return std::any_of(keys.begin(), keys.end(), [&](std::string_view k) {
             return std::find(any.begin(), any.end(), k) != any.end();
         });
     };
-    if (!quantities || has({"Model Name"})) return {};
+    // The program writes files without identity lines too: only a file
+    // whose keys were renamed lacks them.
+    if (!quantities || !foreign || has({"Model Name"})) return {};
     std::string missing;
     const auto add = [&](std::string_view key) {
         missing += missing.empty() ? "\"" : ", \"";
