@@ -103,32 +103,28 @@ bool computeTm30(TMeasureResult* r) {
         if (!SpcConvertPair(light.c, whiteRef, ref, whiteTest, test)) return false;
     }
 
+    // The samples' J'a'b' under a light whose white is `white`.
+    const auto samplesJab = [&](TSpectrum* light, const auto& white, float(&jab)[kSamples][4]) {
+        TConverterGuard under;
+        under.c = SpcNewConverter(kIlluminantCustom, light, kObserverCie1964, nullptr, ModeTm30);
+        if (!under.c) return false;
+        float xyz[kSamples][3];
+        if (SpcConvertSampleSet(under.c, samples, kSamples, xyz) != 0) return false;
+        TCam02White cam;
+        SpcCam02White(&cam, white);
+        SpcXyzToCam02UcsMany(cam, kSamples, jab, xyz);
+        return true;
+    };
     const UnderReference* underReference = tKeptUnderReference.Find(t, whiteRef);
     if (!underReference) {
-        TConverterGuard underRef;
-        underRef.c = SpcNewConverter(kIlluminantCustom, ref, kObserverCie1964, nullptr, ModeTm30);
-        if (!underRef.c) return false;
-        float xyzRef[kSamples][3];
-        if (SpcConvertSampleSet(underRef.c, samples, kSamples, xyzRef) != 0) return false;
-        TCam02White camRef;
-        SpcCam02White(&camRef, whiteRef);
         UnderReference computed;
-        SpcXyzToCam02UcsMany(camRef, kSamples, computed.Jab, xyzRef);
+        if (!samplesJab(ref, whiteRef, computed.Jab)) return false;
         tKeptUnderReference.Keep(t, whiteRef, computed);
         underReference = tKeptUnderReference.Find(t, whiteRef);
     }
     const float(&refJab)[kSamples][4] = underReference->Jab;
     float testJab[kSamples][4];
-    {
-        TConverterGuard underTest;
-        underTest.c = SpcNewConverter(kIlluminantCustom, test, kObserverCie1964, nullptr, ModeTm30);
-        if (!underTest.c) return false;
-        float xyzTest[kSamples][3];
-        if (SpcConvertSampleSet(underTest.c, samples, kSamples, xyzTest) != 0) return false;
-        TCam02White camTest;
-        SpcCam02White(&camTest, whiteTest);
-        SpcXyzToCam02UcsMany(camTest, kSamples, testJab, xyzTest);
-    }
+    if (!samplesJab(test, whiteTest, testJab)) return false;
     std::memcpy(r->Tm30RefJab, refJab, sizeof refJab);
     std::memcpy(r->Tm30TestJab, testJab, sizeof testJab);
 
