@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <thread>
 #include <utility>
 
@@ -61,6 +62,8 @@ constexpr std::size_t kCurvesDrawnAlone = 64;
 constexpr int kJobPollMs = 4;
 // The grid keeps the widths of at most this many texts.
 constexpr qsizetype kTextWidthsKept = 65536;
+// The marker grid's column of names is at most this wide (pixels).
+constexpr int kNameColumnMost = 100;
 // A marker line is picked up within this many pixels of it.
 constexpr double kHitPixels = 3;
 
@@ -100,6 +103,27 @@ void SetPenWidth(QAbstractSeries* series, int width) {
 }
 
 bool IsMovable(const TSpectrumMarker& m) { return m.Name != kPeakName; }
+
+// Writes many cells of a grid with one drawing of it: the grid's model tells
+// no change of a single cell meanwhile (thousands of curve rows are written
+// at a time), the grid is drawn again when the writer goes. Rows and
+// columns are neither added nor taken meanwhile.
+class TQuietCells {
+public:
+    explicit TQuietCells(QTableWidget* grid)
+        : grid_(grid), wasBlocked_(grid && grid->model()->blockSignals(true)) {}
+    ~TQuietCells() {
+        if (!grid_) return;
+        grid_->model()->blockSignals(wasBlocked_);
+        if (!wasBlocked_) grid_->viewport()->update();
+    }
+    TQuietCells(const TQuietCells&) = delete;
+    TQuietCells& operator=(const TQuietCells&) = delete;
+
+private:
+    QTableWidget* grid_;
+    bool wasBlocked_;
+};
 
 }  // namespace
 
@@ -1174,14 +1198,24 @@ void TOmlexSptm::FillGridRowTitles() {
     if (!markerGrid_) return;
     int row = kFirstCurveRow;
     SetGridRowCount();
-    for (QLineSeries* s : itemSeries_)
-        if (s->isVisible()) setCell(row++, 0, s->name());
-    const int w = GridColumnWidth(0);
-    markerGrid_->setColumnWidth(0, w <= 100 ? w + 10 : 100);
+    {
+        const TQuietCells quiet(markerGrid_);
+        for (QLineSeries* s : itemSeries_)
+            if (s->isVisible()) setCell(row++, 0, s->name());
+    }
+    // The names' column is at most kNameColumnMost wide: one name that
+    // reaches it is enough to know the width.
+    const int w = std::max(widestText(0, kNameColumnMost - 6) + 6, 20);
+    markerGrid_->setColumnWidth(0, w <= kNameColumnMost ? w + 10 : kNameColumnMost);
 }
 
 int TOmlexSptm::GridColumnWidth(int column) const {
     if (!markerGrid_) return 20;
+    return std::max(widestText(column, std::numeric_limits<int>::max()) + 6, 20);
+}
+
+int TOmlexSptm::widestText(int column, int enough) const {
+    if (!markerGrid_) return 0;
     // Each text measured once (thousands of curve rows are refilled at a
     // time), again when the grid's font changes.
     const QFont font = markerGrid_->font();
@@ -1198,8 +1232,9 @@ int TOmlexSptm::GridColumnWidth(int column) const {
             if (width == textWidths_.cend())
                 width = textWidths_.insert(text, metrics.horizontalAdvance(text));
             widest = std::max(widest, *width);
+            if (widest > enough) break;
         }
-    return std::max(widest + 6, 20);
+    return widest;
 }
 
 void TOmlexSptm::RefreshMarkerGrid() {
@@ -1220,6 +1255,7 @@ void TOmlexSptm::FillGridValues() {
         gridDue_ = true;
         return;
     }
+    const TQuietCells quiet(markerGrid_);
     setCell(3, 0, QStringLiteral("Wavelength"));
     for (std::size_t j = 0; j < markers_.size(); ++j) {
         setCell(1, static_cast<int>(j) + 1, QString::number(markers_[j].Shown));
@@ -1230,8 +1266,11 @@ void TOmlexSptm::FillGridValues() {
     const bool peakFlag = SptmPeakFlag(Umol, Mode);
     // Many rows: the items by name, found once for all of them.
     const int rows = markerGrid_->rowCount() - kFirstCurveRow;
+    // Without a marker shown no row asks for its item.
+    const bool valuesShown = std::any_of(markers_.begin(), markers_.end(),
+                                         [](const TSpectrumMarker& m) { return m.Shown != 0; });
     QHash<QString, const TSPTankItem*> items;
-    if (items_ && rows > kRowsLookedUpOneByOne) {
+    if (items_ && valuesShown && rows > kRowsLookedUpOneByOne) {
         items.reserve(static_cast<qsizetype>(items_->Items.size()));
         for (const std::unique_ptr<TSPTankItem>& item : items_->Items) {
             const QString name = FieldText(item->Name);
@@ -1245,7 +1284,7 @@ void TOmlexSptm::FillGridValues() {
     int row = kFirstCurveRow;
     for (QLineSeries* s : itemSeries_) {
         if (!s->isVisible()) continue;
-        const TSPTankItem* item = itemOf(s->name());
+        const TSPTankItem* item = valuesShown ? itemOf(s->name()) : nullptr;
         for (std::size_t j = 0; j < markers_.size(); ++j) {
             const TSpectrumMarker& m = markers_[j];
             const bool onChart = items_ != nullptr;

@@ -193,6 +193,9 @@ public:
 
 private:
     void setCell(int row, int column, const QString& text);
+    // The widest text of a grid column; the measuring stops at a text wider
+    // than `enough`.
+    int widestText(int column, int enough) const;
     void moveTo(TSpectrumMarker& marker, int nm, double height);
     void dragTo(const QPointF& cursor, bool fullScale);
     // The left axis's ticks from the asked interval and the plot's height.

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 #include "app/capture/capture_tasks.h"
 #include "app/capture/measure_dispatch.h"
@@ -381,9 +382,14 @@ void TfrmView::connectDataList() {
             if (frmSpData1->dbgTank->Dragged()) return;
             const int row = frmSpData1->DataRowAt(index);
             if (row < 0) return;
-            RowClicked(row, index.column());
-            const TDataTable& t = frmSpData1->cdsSPTank;
             const int field = index.column();
+            // A click on the State cell shows the row and flips its tick: the
+            // chart's marker grid and the diagrams draw once for both (no
+            // other cell's click asks anything while they are held).
+            std::optional<THeldPanes> held;
+            if (field == 0) held.emplace(frmSptm1, cie1931(), cie1976());
+            RowClicked(row, field);
+            const TDataTable& t = frmSpData1->cdsSPTank;
             if (field >= 0 && field < t.FieldCount()) CellClicked(row, t.FieldAt(field).Name);
         });
     });
