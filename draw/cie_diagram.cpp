@@ -1,12 +1,17 @@
 #include "draw/cie_diagram.h"
 
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "colour/colour_spaces.h"
 #include "colour/std_tables.h"
@@ -240,12 +245,83 @@ void drawGrid(QPainter& p, const TCieMapping& map, const TCieDiagramStyle& s) {
 // that stands out from its colour: the diagram's colours under a mark range
 // from its own (a green point in the green) to its opposite, and where the
 // ground is close to the mark's colour the edge shows.
+QPen EdgePen(const TCieMark& m) {
+    return QPen(EdgeAround(m.Colour), m.Width + 2 * std::max(1.0, m.Width / 4));
+}
+
+// The four lines of a whole-pixel cross at (x, y), `a` pixels each way.
+void drawCross(QPainter& p, int x, int y, int a, const QPen& edge, const QPen& core) {
+    for (const QPen& pen : {edge, core}) {
+        p.setPen(pen);
+        p.drawLine(x - a, y, x + a, y);
+        p.drawLine(x, y - a, x, y + a);
+    }
+}
+
+// The whole-pixel crosses of a diagram's marks, each drawn once for its
+// colour and pen width into a picture of its own and then copied where the
+// marks are: thousands of marks cost a copy each instead of four wide lines
+// and the choice of their edge's colour. The painter draws on a raster
+// picture moved by whole pixels only, without smoothing or transparency,
+// so that the copy lands on the very pixels the lines would paint (each
+// pixel wholly the edge's or the core's colour, or left alone).
+class TCrossPictures {
+public:
+    explicit TCrossPictures(int half) : half_(half) {}
+    static bool Usable(const QPainter& p) {
+        // In the device's own pixels: a picture of a higher pixel density
+        // draws the lines by its scale (drawn as lines then).
+        const QTransform t = p.deviceTransform();
+        return p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster &&
+               !p.testRenderHint(QPainter::Antialiasing) && p.opacity() == 1.0 &&
+               p.compositionMode() == QPainter::CompositionMode_SourceOver &&
+               t.type() <= QTransform::TxTranslate && t.dx() == std::trunc(t.dx()) &&
+               t.dy() == std::trunc(t.dy());
+    }
+    void Draw(QPainter& p, int x, int y, const TCieMark& m) {
+        const TPicture& picture = pictureOf(m);
+        p.drawImage(QPoint(x - picture.Centre, y - picture.Centre), picture.Image);
+    }
+
+private:
+    struct TPicture {
+        int Centre = 0;  // the cross's centre, as many pixels from the top left
+        QImage Image;
+    };
+    const TPicture& pictureOf(const TCieMark& m) {
+        const std::pair<quint64, double> key{m.Colour.rgba64(), m.Width};
+        if (const auto found = pictures_.find(key); found != pictures_.end()) return found->second;
+        // Wide enough for the edge pen's square ends, with pixels to spare.
+        const QPen edge = EdgePen(m);
+        const int centre = half_ + static_cast<int>(std::ceil(edge.widthF())) + 2;
+        QImage image(2 * centre + 1, 2 * centre + 1, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter q(&image);
+            drawCross(q, centre, centre, half_, edge, QPen(m.Colour, m.Width));
+        }
+        return pictures_[key] = TPicture{centre, std::move(image)};
+    }
+
+    int half_;
+    std::map<std::pair<quint64, double>, TPicture> pictures_;
+};
+
 void drawMarks(QPainter& p, const TCieMapping& map, const TCieDiagramStyle& s,
                const std::vector<TCieMark>& marks) {
     const double h = s.MarkHalf;
+    const bool copied = !s.Antialiasing && TCrossPictures::Usable(p) &&
+                        std::all_of(marks.begin(), marks.end(),
+                                    [](const TCieMark& m) { return m.Colour.alpha() == 255; });
+    TCrossPictures crosses(static_cast<int>(h));
     for (const TCieMark& m : marks) {
         if (!CieMarkDrawable(m.C1, m.C2)) continue;
-        const QPen edge(EdgeAround(m.Colour), m.Width + 2 * std::max(1.0, m.Width / 4));
+        if (copied) {
+            int x = 0, y = 0;
+            if (map.ToPixel(m.C1, m.C2, x, y)) crosses.Draw(p, x, y, m);
+            continue;
+        }
+        const QPen edge = EdgePen(m);
         const QPen core(m.Colour, m.Width);
         if (s.Antialiasing) {
             const QPointF c = map.ToPixelF(m.C1, m.C2);
@@ -257,13 +333,7 @@ void drawMarks(QPainter& p, const TCieMapping& map, const TCieDiagramStyle& s,
             continue;
         }
         int x = 0, y = 0;
-        if (!map.ToPixel(m.C1, m.C2, x, y)) continue;
-        const int a = static_cast<int>(h);
-        for (const QPen& pen : {edge, core}) {
-            p.setPen(pen);
-            p.drawLine(x - a, y, x + a, y);
-            p.drawLine(x, y - a, x, y + a);
-        }
+        if (map.ToPixel(m.C1, m.C2, x, y)) drawCross(p, x, y, static_cast<int>(h), edge, core);
     }
 }
 

@@ -1,13 +1,17 @@
 // The chromaticity diagram's geometry: the Planckian locus and the
 // isotemperature lines from the engine's Planck functions against Robertson's
-// published lines, and the one mapping with its zoom.
+// published lines, and the one mapping with its zoom; the marks' crosses.
 #include "draw/cie_diagram.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <cmath>
+#include <vector>
 
 #include "colour/std_tables.h"
+#include "draw/legible_colour.h"
 
 namespace {
 
@@ -113,6 +117,63 @@ TEST(CieMapping, CalibrationZoomAndInverse) {
     EXPECT_FALSE(map.ToPixel(1e9, 0.3, px, py));
     EXPECT_EQ(px, 1);
     EXPECT_EQ(py, 2);
+}
+
+// The whole-pixel crosses of thousands of marks are copies of one drawing
+// per colour and width: every pixel as the two pens' four lines of each mark,
+// drawn in the marks' order, paint it. Light and dark marks (their edges
+// black and white), the selected width, marks on top of each other, marks
+// half outside the image, on a diagram moved by whole pixels as a pan moves
+// it (clipped to the image) and on one not moved.
+TEST(CieMarks, CrossesPaintThePixelsOfTheirLines) {
+    const QColor colours[] = {Qt::red,
+                              Qt::white,
+                              Qt::black,
+                              QColor(0, 200, 0),
+                              QColor(20, 20, 200),
+                              Qt::yellow,
+                              QColor(128, 128, 128)};
+    std::vector<TCieMark> marks;
+    for (int i = 0; i < 140; ++i)
+        marks.push_back(
+            {0.012 * (i % 70), 0.0135 * ((i * 17) % 70), colours[i % 7], i % 9 == 0 ? 3.0 : 2.0});
+    marks.push_back({0.3, 0.3, Qt::blue, 2});
+    marks.push_back({0.3, 0.3, Qt::white, 3});  // over the one before
+    marks.push_back({NAN, 0.3, Qt::red, 2});    // not drawn
+    QImage ground(16, 16, QImage::Format_RGB32);
+    ground.fill(QColor(90, 60, 30));
+    TCieDiagramStyle style;
+    style.MarkHalf = 10;
+    const TCieMapping map(420, 380);
+    for (const QPoint pan : {QPoint(0, 0), QPoint(-37, 23)}) {
+        SCOPED_TRACE(pan.x());
+        const auto draw = [&](const std::vector<TCieMark>& drawn, QImage& into) {
+            into.fill(Qt::darkGray);
+            QPainter p(&into);
+            p.translate(pan);
+            p.setClipRect(QRect(-pan, into.size()));
+            DrawCieDiagram(p, 0, map, ground, style, drawn, {});
+        };
+        QImage copied(300, 280, QImage::Format_RGB32), lines(copied.size(), QImage::Format_RGB32);
+        draw(marks, copied);
+        draw({}, lines);
+        QPainter p(&lines);
+        p.translate(pan);
+        p.setClipRect(QRect(-pan, lines.size()));
+        const int a = static_cast<int>(style.MarkHalf);
+        for (const TCieMark& m : marks) {
+            int x = 0, y = 0;
+            if (!CieMarkDrawable(m.C1, m.C2) || !map.ToPixel(m.C1, m.C2, x, y)) continue;
+            const QPen edge(EdgeAround(m.Colour), m.Width + 2 * std::max(1.0, m.Width / 4));
+            for (const QPen& pen : {edge, QPen(m.Colour, m.Width)}) {
+                p.setPen(pen);
+                p.drawLine(x - a, y, x + a, y);
+                p.drawLine(x, y - a, x, y + a);
+            }
+        }
+        p.end();
+        EXPECT_TRUE(copied == lines);
+    }
 }
 
 }  // namespace
