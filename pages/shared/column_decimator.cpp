@@ -5,6 +5,7 @@
 #include <QXYSeries>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -60,9 +61,15 @@ QList<QPointF> PlotColumnPoints(const QList<QPointF>& samples, double xFrom, dou
     // Nothing to leave out (every sample in the range, no column holding
     // more than two): the samples themselves, shared rather than copied.
     if (begin == 0 && end == samples.size()) {
+        // Each sample's column found once: those of the two before it kept.
         bool fits = true;
-        for (qsizetype i = 2; fits && i < samples.size(); ++i)
-            fits = columnOf(samples[i].x()) != columnOf(samples[i - 2].x());
+        int before2 = samples.size() > 0 ? columnOf(samples[0].x()) : 0;
+        int before1 = samples.size() > 1 ? columnOf(samples[1].x()) : 0;
+        for (qsizetype i = 2; fits && i < samples.size(); ++i) {
+            const int column = columnOf(samples[i].x());
+            fits = column != before2;
+            before2 = std::exchange(before1, column);
+        }
         if (fits) return samples;
     }
     QList<QPointF> out;
@@ -130,6 +137,7 @@ void TColumnDecimator::SetSamples(QXYSeries* series, QList<QPointF> samples) {
     }
     line->Samples = std::move(samples);
     line->Stale = true;
+    line->Whole = false;
     draw(*line, true);
 }
 
@@ -154,6 +162,7 @@ void TColumnDecimator::AppendSample(QXYSeries* series, const QPointF& sample) {
     }
     line->Samples.append(sample);
     line->Stale = true;
+    line->Whole = false;
 }
 
 const QList<QPointF>& TColumnDecimator::Samples(const QXYSeries* series) const {
@@ -203,8 +212,15 @@ void TColumnDecimator::draw(TLine& line, bool force) {
     line.Stale = true;
     if (!series->isVisible() && !force) return;  // drawn when shown
     line.Stale = false;
+    if (line.Whole && !moved) {
+        // Shown again as it was drawn before: every sample, nothing to look at.
+        series->replace(line.Samples);
+        return;
+    }
     line.From = from;
     line.To = to;
     line.Columns = n;
-    series->replace(PlotColumnPoints(line.Samples, from, to, n));
+    QList<QPointF> points = PlotColumnPoints(line.Samples, from, to, n);
+    line.Whole = points.constData() == line.Samples.constData();
+    series->replace(std::move(points));
 }

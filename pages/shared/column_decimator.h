@@ -64,6 +64,9 @@ private:
         double From = 0;
         double To = 0;
         int Columns = 0;
+        // Those points were the samples themselves (none left out), and the
+        // samples are the same since.
+        bool Whole = false;
         QMetaObject::Connection Shown;
     };
     // A shown line gets its points; a hidden one lets its drawn points go.
