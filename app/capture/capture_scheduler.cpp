@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <new>
 
 #include "app/capture/capture_tasks.h"
 #include "colour/records.h"
@@ -35,6 +36,27 @@ void returnSlots(TCaptureWorker* w, TCaptureSlot* const* slots, int n) {
     for (int i = 0; i < n; ++i) w->Ring->PutFree(slots[i]);
 }
 
+TMeasureResult* newRecord(TCaptureWorker* w) {
+    return w->Hooks.NewRecord ? w->Hooks.NewRecord() : SpcNewResult();
+}
+
+// Makes the slots and their records that do not exist yet (once, then they
+// are reused); true when every slot has its record.
+bool makeSlots(TCaptureWorker* w) {
+    if (w->Slots == nullptr) {
+        w->Slots = new (std::nothrow) TCaptureSlot[kCaptureSlotCount];
+        if (w->Slots == nullptr) return false;
+        for (int i = 0; i < kCaptureSlotCount; ++i) w->Slots[i] = {0, nullptr, 0, 0, 0, 0, {}};
+    }
+    bool made = true;
+    for (int i = 0; i < kCaptureSlotCount; ++i) {
+        // A slot without its record was never handed to the page.
+        if (w->Slots[i].Result == nullptr) w->Slots[i].Result = newRecord(w);
+        made = made && w->Slots[i].Result != nullptr;
+    }
+    return made;
+}
+
 // One run of batches on the worker thread: one batch in timed mode, batches
 // until stopped in continuous mode, ended early by a failed batch.
 void runCaptureBatches(TCaptureWorker* w) {
@@ -45,11 +67,12 @@ void runCaptureBatches(TCaptureWorker* w) {
         w->Run.ResetRing = false;
         w->Run.AllocateResults = false;
     }
-    const int count = std::clamp(run.DeviceCount, 0, kCaptureMaxDevices);
-    // Records are allocated once and reused; every record the run needs exists.
+    // Records are allocated once and reused; every record the run needs
+    // exists. Without every slot the run captures nothing.
     for (int i = 0; i < kCaptureMaxDevices; ++i)
-        if (w->Results[i] == nullptr) w->Results[i] = SpcNewResult();
-    if (run.ResetRing && run.Slots != nullptr) {
+        if (w->Results[i] == nullptr) w->Results[i] = newRecord(w);
+    const int count = makeSlots(w) ? std::clamp(run.DeviceCount, 0, kCaptureMaxDevices) : 0;
+    if (run.ResetRing) {
         // A new run: the worker is the only producer, so slots of the previous
         // run can no longer be in a batch. The consumer holds HandOver only
         // for a drain.
@@ -57,11 +80,11 @@ void runCaptureBatches(TCaptureWorker* w) {
             std::chrono::milliseconds(std::max(1, w->Timing.HandOverWaitMs))))
             if (w->Quit.load() != 0) return;
         w->Ring->Clear();
-        for (int i = 0; i < 2 * count; ++i) w->Ring->PutFree(&run.Slots[i]);
+        for (int i = 0; i < 2 * count; ++i) w->Ring->PutFree(&w->Slots[i]);
         w->BatchDone.store(0);
         w->HandOver.unlock();
     }
-    if (count == 0 || run.Slots == nullptr) return;
+    if (count == 0) return;
     for (int i = 0; i < kCaptureMaxDevices; ++i)
         if (i < count && w->Results[i] == nullptr)
             return;  // out of memory: nothing can be captured
@@ -289,6 +312,10 @@ void DestroyCaptureWorker(TCaptureWorker* worker) {
         SpcFreeResult(r);
         r = nullptr;
     }
+    if (worker->Slots != nullptr) {
+        for (int i = 0; i < kCaptureSlotCount; ++i) SpcFreeResult(worker->Slots[i].Result);
+        delete[] worker->Slots;
+    }
     delete worker->Ring;
     delete worker->Commands;
     SpcCloseHandle(worker->Wake);
@@ -319,10 +346,6 @@ void DestroyCaptureScheduler(TCaptureScheduler* scheduler) {
     if (scheduler == nullptr) return;
     JoinCaptureScheduler(scheduler);
     DestroyCaptureWorker(scheduler->Worker);
-    if (scheduler->Slots != nullptr) {
-        for (int i = 0; i < kCaptureSlotCount; ++i) SpcFreeResult(scheduler->Slots[i].Result);
-        delete[] scheduler->Slots;
-    }
     delete scheduler->Commands;
     SpcCloseHandle(scheduler->Wake);
     delete scheduler;
@@ -349,18 +372,10 @@ void StartCapture(TCaptureScheduler* scheduler, const TCaptureRequest& request) 
         std::lock_guard<std::mutex> g(scheduler->Lock);
         scheduler->DeviceCount.store(count);
         scheduler->Running.store(1);
-        // The slots exist from the first start on, whatever the allocate flag
-        // says; they are never reallocated under a running worker.
-        if (scheduler->Slots == nullptr) {
-            scheduler->Slots = new TCaptureSlot[kCaptureSlotCount];
-            for (int i = 0; i < kCaptureSlotCount; ++i)
-                scheduler->Slots[i] = {0, SpcNewResult(), 0, 0, 0, 0, {}};
-        }
-        bool slotsOk = true;
-        for (int i = 0; i < kCaptureSlotCount; ++i)
-            slotsOk = slotsOk && scheduler->Slots[i].Result != nullptr;
+        // The worker makes the slots at its first run (not on the thread
+        // that starts it).
         std::lock_guard<std::mutex> r(w->Lock);
-        w->Run.DeviceCount = slotsOk ? count : 0;
+        w->Run.DeviceCount = count;
         // From here on the drains hand over only what this run captures.
         w->Run.Run = w->StartedRun.fetch_add(1) + 1;
         for (int i = 0; i < kCaptureMaxDevices; ++i) {
@@ -370,7 +385,6 @@ void StartCapture(TCaptureScheduler* scheduler, const TCaptureRequest& request) 
             if (i < count && request.Serials != nullptr && request.Serials[i] != nullptr)
                 std::strncpy(serial, request.Serials[i], kCaptureSerialSize - 1);
         }
-        w->Run.Slots = scheduler->Slots;
         w->Run.ResetRing = true;
         w->Run.AllocateResults = request.AllocateResults;
     }

@@ -9,11 +9,13 @@
 // (TDeviceWorkers), so a batch starts no thread.
 //
 // Ownership: the page owns the scheduler (CreateCaptureScheduler,
-// DestroyCaptureScheduler); the scheduler owns its worker, the 32 slots and
-// their records; the worker owns its 16 result records, ring, queue, mutex,
-// events and device workers. Both threads are joined before anything they use
-// is freed; quitting the scheduler ends its device workers (one still inside
-// a late capture is retired and joined by JoinCaptureTasks).
+// DestroyCaptureScheduler); the scheduler owns its worker; the worker owns
+// the 32 slots and their records, its 16 result records, ring, queue, mutex,
+// events and device workers. The worker thread makes the records and slots
+// at its first run (megabytes of buffers), so a start never waits for them.
+// Both threads are joined before anything they use is freed; quitting the
+// scheduler ends its device workers (one still inside a late capture is
+// retired and joined by JoinCaptureTasks).
 #pragma once
 
 #include <atomic>
@@ -80,14 +82,16 @@ public:
 TCaptureClock& SteadyCaptureClock();
 
 // Hooks of a scheduler: how a batch is captured, how device objects map to
-// device indexes and which clock the timer runs on. Empty members take the
-// program's own (MeasureDevicesSync on the scheduler's device workers, the
-// device API of the dispatch and the steady clock); a clock given here must
-// outlive the scheduler.
+// device indexes, which clock the timer runs on and how the worker makes its
+// records (null when there is no memory; freed with SpcFreeResult). Empty
+// members take the program's own (MeasureDevicesSync on the scheduler's
+// device workers, the device API of the dispatch, the steady clock and
+// SpcNewResult); a clock given here must outlive the scheduler.
 struct TCaptureHooks {
     TBatchCapture Capture;
     TDeviceIndexLookup IndexOf;
     TCaptureClock* Clock = nullptr;
+    std::function<TMeasureResult*()> NewRecord;
 };
 
 // How a capture sets its exposure.
@@ -140,8 +144,8 @@ struct TCaptureRequest {
     // copies them, and every slot carries its instrument's, so a failed slot
     // is named without the device object.
     const char* const* Serials = nullptr;
-    // Allocate the worker's result records anew (the slots are allocated at
-    // the first start whatever this says).
+    // Allocate the worker's result records anew (the worker makes the slots
+    // at its first run whatever this says).
     bool AllocateResults = false;
 };
 
@@ -161,7 +165,6 @@ struct TCaptureRunConfig {
     int DeviceIndexes[kCaptureMaxDevices] = {};
     std::int32_t Run = 0;  // the run's number (TCaptureWorker::StartedRun)
     char Serials[kCaptureMaxDevices][kCaptureSerialSize] = {};
-    TCaptureSlot* Slots = nullptr;
     bool ResetRing = false;  // refill the free list before the next batch
     bool AllocateResults = false;
 };
@@ -183,6 +186,12 @@ struct TCaptureWorker {
     std::atomic<std::int32_t> StartedRun{0};
     // Per-device records that the batch capture fills; worker thread only.
     TMeasureResult* Results[kCaptureMaxDevices] = {};
+    // The 32 slots handed to the page through Ring, each with its record:
+    // made by the worker thread at its first run (a record that could not be
+    // made is tried again at the next run; a run without all of them
+    // captures nothing). Written by the worker thread only; the page reaches
+    // a slot only through Ring.
+    TCaptureSlot* Slots = nullptr;
     // Result of the batches: 0 after a failed batch until the consumer has
     // seen it (AcknowledgeBatchFailure); written under HandOver.
     std::atomic<std::uint8_t> LastBatchOk{1};
@@ -223,14 +232,13 @@ struct TCaptureScheduler {
     std::atomic<std::int32_t> TargetCount{0};
     TCaptureWorker* Worker = nullptr;
     std::atomic<std::int32_t> DeviceCount{0};
-    TCaptureSlot* Slots = nullptr;  // 32, allocated at the first start
     std::atomic<std::int32_t> ContinuousRun{0};
     std::atomic<std::int32_t> Quit{0};
     // Start commands the controller has taken (each StartCapture posts one,
     // which Worker->StartedRun counts).
     std::atomic<std::int32_t> StartsTaken{0};
     TMsgQ* Commands = nullptr;
-    // Held by StartCapture while it prepares a run; guards Slots.
+    // Held by StartCapture while it prepares a run.
     std::mutex Lock;
     TSpcEvent* Wake = nullptr;
     std::thread Thread;

@@ -149,8 +149,9 @@ TSPTankItem* TfrmView::captureAll(bool runStart) {
     std::vector<TRefusedInstrument> refusals;
     TSPTankItem* last = nullptr;
     // The chart's marker grid and the diagrams draw once for every
-    // instrument's item.
-    THeldPanes held(frmSptm1, cie1931(), cie1976());
+    // instrument's item, and the data list's grid moves once, to the last
+    // row added (each move lays out a grid of thousands of rows).
+    THeldPanes held(frmSptm1, cie1931(), cie1976(), frmSpData1);
     for (int i = 0; i < count; ++i) {
         const QString serial = deviceName(i);
         if (captureFlags_[i] != 1) {

@@ -183,6 +183,47 @@ TEST(CaptureScheduler, ContinuousBatchesReachThePageInDeviceOrder) {
     EXPECT_TRUE(waitFor([&] { return s->Worker->Running.load() == 0; }));
 }
 
+// The records of a run (the slots handed to the page, megabytes of
+// buffers) are made by the worker, never by the thread that starts the run
+// (the window's). A run whose records cannot be made captures nothing and
+// hands the page nothing; the next start makes them.
+TEST(CaptureScheduler, RecordsAreMadeOffTheStartingThreadAndARunWithoutThemCapturesNothing) {
+    FakeBatch fake;
+    std::mutex mutex;  // guards makers
+    std::vector<std::thread::id> makers;
+    std::atomic<bool> noMemory{true};
+    TCaptureHooks hooks = fake.hooks();
+    hooks.NewRecord = [&]() -> TMeasureResult* {
+        {
+            std::lock_guard<std::mutex> g(mutex);
+            makers.push_back(std::this_thread::get_id());
+        }
+        return noMemory.load() ? nullptr : SpcNewResult();
+    };
+    const TCaptureTiming timing = fastTiming();
+    SchedulerPtr s(CreateCaptureScheduler(&timing, &hooks));
+    const auto madeHere = [&] {
+        std::lock_guard<std::mutex> g(mutex);
+        return std::count(makers.begin(), makers.end(), std::this_thread::get_id());
+    };
+    startContinuous(s.get(), {0, 1});
+    EXPECT_EQ(madeHere(), 0);
+    // The worker has tried to make them and given the run up.
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard<std::mutex> g(mutex);
+        return !makers.empty() && s->Worker->PendingStarts.load() == 0;
+    }));
+    EXPECT_EQ(fake.batches.load(), 0);
+    EXPECT_EQ(DrainCaptureBatch(s->Worker, 100, nullptr), TDrainResult::Nothing);
+    EXPECT_TRUE(StopCapture(s.get()));
+
+    noMemory = false;
+    startContinuous(s.get(), {0, 1});
+    EXPECT_EQ(drainBatch(s->Worker).size(), 2u);
+    EXPECT_TRUE(StopCapture(s.get()));
+    EXPECT_EQ(madeHere(), 0);
+}
+
 // Every batch captures with an exposure one call set: mode changes beside
 // a continuous run (the page's Auto and Manual buttons) never pair the
 // manual mode with the automatic mode's placeholder time, which an
