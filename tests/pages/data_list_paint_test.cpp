@@ -1,0 +1,210 @@
+// What the measurement view's data list shows on screen after loads: every
+// visible cell as a fresh drawing of the rows draws it, with no cell left as
+// an earlier paint drew it. The shown pixels are the window's backing store
+// (what the last paints left, scrolls included); the fresh drawing is the
+// viewport rendered anew.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBackingStore>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QHeaderView>
+#include <QImage>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "app/capture/engine_hooks.h"
+#include "app/settings/ini_file.h"
+#include "app/settings/sp_lang.h"
+#include "app/store/data_table.h"
+#include "app/store/sp_tank_q.h"
+#include "colour/compute_all.h"
+#include "colour/records.h"
+#include "colour/result_ops.h"
+#include "files/file_readers.h"
+#include "files/measurement_file.h"
+#include "files/text_codec.h"
+#include "pages/view/data_list.h"
+#include "pages/view/view_page.h"
+#include "support/pages_fixture.h"
+#include "support/recording_services.h"
+
+namespace {
+
+// The file readers, each file's read started after a pause of its own: the
+// load's ticks then take the rows in the batches the pauses make.
+class TPacedReaders final : public TMeasurementFileReaders {
+public:
+    bool ReadMeasurementFile(const QString& path, TSPTankItem* item, int option) override {
+        if (const int ms = PauseMs.value(QFileInfo(path).fileName(), 0); ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return FileMeasurementReaders().ReadMeasurementFile(path, item, option);
+    }
+    bool ReadSpectrumTextFile(const QString& path, TMeasureResult* result, int option,
+                              int unit) override {
+        return FileMeasurementReaders().ReadSpectrumTextFile(path, result, option, unit);
+    }
+    bool ReadMultiRecordFile(const QString& path, TSPTankItems& items) override {
+        return FileMeasurementReaders().ReadMultiRecordFile(path, items);
+    }
+    bool ReadCompareFile(const QString& path, TSPTankItems& items) override {
+        return FileMeasurementReaders().ReadCompareFile(path, items);
+    }
+    QHash<QString, int> PauseMs;  // by file name
+};
+
+class ListPaintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureApplication();
+        ASSERT_TRUE(dir.isValid());
+        saved = EngineHooks();
+        SetEngineHooks({&SpcComputeAll, &SpcImportSpectrumText});
+        lang = std::make_unique<TSpLang>();
+        langFile = std::make_unique<IniFile>(
+            QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
+        services.Readers = &readers;
+        qputenv("LUMORA_CONFIG_DIR", QFile::encodeName(dir.path()));
+    }
+    // A new page, shown at that size.
+    void open(const QSize& size) {
+        page.reset();
+        page = std::make_unique<TfrmView>(nullptr, &averaging, &sound, &mask, langFile.get(),
+                                          lang.get(), services);
+        page->resize(size);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        settle();
+    }
+    void TearDown() override {
+        page.reset();
+        SetEngineHooks(saved);
+        qunsetenv("LUMORA_CONFIG_DIR");
+    }
+    // Lets the window take its events and paint, as between a user's steps.
+    static void settle() {
+        for (int k = 0; k < 5; ++k) {
+            QApplication::processEvents();
+            QTest::qWait(5);
+        }
+    }
+    QString spectrumFile(const char* name) {
+        QFile in(QStringLiteral(LUMORA_TEST_DATA_DIR "/spectra/%1.tsv").arg(QLatin1String(name)));
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+        in.readLine();
+        const QString path = dir.filePath(QStringLiteral("%1.txt").arg(QLatin1String(name)));
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(in.readAll());
+        return path;
+    }
+    void load(const QStringList& files) {
+        rec.Files.NextOpenFiles = files;
+        page->LoadMeasurementFiles(1);
+        settle();
+    }
+    // Measurement files of the last item of the list, one per ID.
+    QStringList measurementFiles(const QStringList& ids) {
+        TSPTankItem* item = page->List().Items.back().get();
+        QStringList files;
+        for (int k = 0; k < ids.size(); ++k) {
+            SetIdText(item->Result->IdText, ids[k]);
+            const QString path = dir.filePath(QStringLiteral("m%1.txt").arg(k, 2, 10, QChar('0')));
+            EXPECT_TRUE(WriteMeasurementFile(path, item, '.'));
+            files << path;
+        }
+        return files;
+    }
+    // The visible cells whose shown pixels differ from a fresh drawing of
+    // the grid, each as "grid row, field: the text it should show".
+    QStringList staleCells() {
+        QTableView* grid = page->frmSpData1->dbgTank;
+        QWidget* viewport = grid->viewport();
+        const QImage* store = dynamic_cast<QImage*>(page->backingStore()->paintDevice());
+        if (!store) return {QStringLiteral("no backing store image")};
+        const QPoint at = viewport->mapTo(page.get(), QPoint(0, 0));
+        const QImage shown = store->copy(QRect(at, viewport->size()));
+        const QImage fresh = viewport->grab().toImage().convertToFormat(shown.format());
+        const TDataTable& t = page->frmSpData1->cdsSPTank;
+        QStringList stale;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            for (int c = 0; c < grid->model()->columnCount(); ++c) {
+                const QModelIndex index = grid->model()->index(r, c);
+                const QRect cell = grid->visualRect(index).intersected(viewport->rect());
+                if (cell.isEmpty() || shown.copy(cell) == fresh.copy(cell)) continue;
+                stale << QStringLiteral("%1, %2: %3")
+                             .arg(r)
+                             .arg(t.FieldAt(c).Name,
+                                  page->frmSpData1->CellText(page->frmSpData1->DataRowAt(index),
+                                                             t.FieldAt(c).Name));
+            }
+        return stale;
+    }
+
+    QTemporaryDir dir;
+    TEngineHooks saved;
+    TRecordedServices rec;
+    std::unique_ptr<TSpLang> lang;
+    std::unique_ptr<IniFile> langFile;
+    std::int32_t averaging = 1;
+    std::uint8_t sound = 1;
+    std::uint8_t mask = 0;
+    TPacedReaders readers;
+    TViewServices services;
+    std::unique_ptr<TfrmView> page;
+};
+
+// Ten files whose IDs alternate loaded into a list that holds rows, three
+// times, the rows taken in batches over several ticks (each batch holds the
+// list), with the list in its own order or sorted by a column.
+TEST_F(ListPaintTest, LoadedRowsShowTheirOwnIdsOnScreen) {
+    const struct {
+        const char* Case;
+        int Before;            // rows the list holds before the loads
+        const char16_t* Sort;  // the column clicked before the loads (none: null)
+        bool Paced;            // rows taken in batches of 1, 4, 4, 1
+        int Clicks = 1;        // on the sort column (2: descending)
+        bool Top = false;      // the first row current, the grid at its top
+        QSize Size = QSize(1000, 700);
+    } cases[] = {
+        {"in the list's order", 3, nullptr, false},
+        {"in batches", 3, nullptr, true},
+        {"in batches, scrolled", 30, nullptr, true, 1, false, QSize(600, 400)},
+        {"sorted by ID", 3, u"ID", true},
+        {"sorted by name, descending, from the top", 30, u"Name", true, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        open(c.Size);
+        QStringList before;
+        for (int k = 0; k < c.Before; ++k)
+            before << spectrumFile(k % 3 == 0 ? "CIE_A" : k % 3 == 1 ? "CIE_D65" : "CIE_F2");
+        load(before);
+        QStringList ids;
+        for (int k = 0; k < 10; ++k)
+            ids << (k % 2 == 0 ? QStringLiteral("A1232_60°") : QStringLiteral("A1242_60°"));
+        const QStringList files = measurementFiles(ids);
+        readers.PauseMs.clear();
+        if (c.Paced)
+            for (int k : {1, 5, 9}) readers.PauseMs.insert(QFileInfo(files[k]).fileName(), 120);
+        for (int k = 0; c.Sort && k < c.Clicks; ++k)
+            page->frmSpData1->dbgTankTitleClick(page->frmSpData1->cdsSPTank.FieldIndex(c.Sort));
+        if (c.Top) {
+            page->frmSpData1->SetCurrentDataRow(page->frmSpData1->DataRowOfGridRow(0));
+            page->frmSpData1->dbgTank->scrollToTop();
+        }
+        settle();
+        for (int pass = 0; pass < 3; ++pass) {
+            load(files);
+            EXPECT_EQ(staleCells(), QStringList()) << pass;
+        }
+    }
+}
+
+}  // namespace
