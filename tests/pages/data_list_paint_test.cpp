@@ -5,24 +5,29 @@
 // viewport rendered anew.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QApplication>
-#include <QBackingStore>
+#include <QColor>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
 #include <QImage>
+#include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "app/capture/engine_hooks.h"
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
 #include "app/store/data_table.h"
+#include "app/store/omlex_cds.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/compute_all.h"
 #include "colour/records.h"
@@ -70,6 +75,9 @@ protected:
         langFile = std::make_unique<IniFile>(
             QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
         services.Readers = &readers;
+        services.WriteMeasurementFile = [](const QString& path, const TSPTankItem& item) {
+            return WriteMeasurementFile(path, &item, '.');
+        };
         qputenv("LUMORA_CONFIG_DIR", QFile::encodeName(dir.path()));
     }
     // A new page, shown at that size.
@@ -111,7 +119,16 @@ protected:
     }
     // Measurement files of the last item of the list, one per ID.
     QStringList measurementFiles(const QStringList& ids) {
-        TSPTankItem* item = page->List().Items.back().get();
+        return writtenFiles(page->List().Items.back().get(), ids);
+    }
+    // Measurement files of the spectrum, one per ID.
+    QStringList measurementFilesOf(const QString& spectrum, const QStringList& ids) {
+        TSPTankQMgr reader;
+        reader.Readers = &readers;
+        TSPTankItem* item = reader.AddReadItem(reader.ReadFileItem(spectrum, 1), spectrum);
+        return item ? writtenFiles(item, ids) : QStringList();
+    }
+    QStringList writtenFiles(TSPTankItem* item, const QStringList& ids) {
         QStringList files;
         for (int k = 0; k < ids.size(); ++k) {
             SetIdText(item->Result->IdText, ids[k]);
@@ -126,10 +143,13 @@ protected:
     QStringList staleCells() {
         QTableView* grid = page->frmSpData1->dbgTank;
         QWidget* viewport = grid->viewport();
-        const QImage* store = dynamic_cast<QImage*>(page->backingStore()->paintDevice());
-        if (!store) return {QStringLiteral("no backing store image")};
+        // The window as the screen holds it (without a repaint).
         const QPoint at = viewport->mapTo(page.get(), QPoint(0, 0));
-        const QImage shown = store->copy(QRect(at, viewport->size()));
+        const QImage shown =
+            page->screen()
+                ->grabWindow(page->winId(), at.x(), at.y(), viewport->width(), viewport->height())
+                .toImage();
+        if (shown.size() != viewport->size()) return {QStringLiteral("no picture of the screen")};
         const QImage fresh = viewport->grab().toImage().convertToFormat(shown.format());
         const TDataTable& t = page->frmSpData1->cdsSPTank;
         QStringList stale;
@@ -205,6 +225,89 @@ TEST_F(ListPaintTest, LoadedRowsShowTheirOwnIdsOnScreen) {
             EXPECT_EQ(staleCells(), QStringList()) << pass;
         }
     }
+}
+
+// Every way the rows change, each with the list in its own order and
+// sorted by the column the change writes: the grid shows every visible cell
+// as the rows now are.
+TEST_F(ListPaintTest, EveryChangeOfTheRowsIsShown) {
+    using TChange = std::function<void(TfrmView&)>;
+    TfrmSpData* list = nullptr;
+    const auto name = [&list](int row) { return list->cdsSPTank.Value(row, u"Name").toString(); };
+    const auto item = [&](int row) { return page->List().FindByName(name(row)); };
+    const struct {
+        const char* Case;
+        const char16_t* Sort;  // the column sorted by before the change (none: null)
+        TChange Change;
+    } cases[] = {
+        {"a row rewritten", u"ID",
+         [&](TfrmView&) {
+             SetIdText(item(1)->Result->IdText, QStringLiteral("B0001_60°"));
+             list->Cds()->UpdateRow(item(1));
+         }},
+        {"a row rewritten while held", u"ID",
+         [&](TfrmView&) {
+             list->BeginUpdate();
+             SetIdText(item(2)->Result->IdText, QStringLiteral("A0000_60°"));
+             list->Cds()->UpdateRow(item(2));
+             list->EndUpdate();
+         }},
+        {"the PFD band", u"PFD-custom", [&](TfrmView&) { list->RecomputeCustomPfd(400, 500); }},
+        {"a check", u"State", [&](TfrmView& p) { p.CellClicked(1, QStringLiteral("State")); }},
+        {"all checked", u"State", [&](TfrmView& p) { p.CheckAllItems(); }},
+        {"all unchecked", u"State",
+         [&](TfrmView& p) {
+             p.CheckAllItems();
+             p.UncheckAllItems();
+         }},
+        {"a colour", u"Color",
+         [&](TfrmView& p) {
+             rec.Colors.Next = QColor(10, 200, 30);
+             p.CellClicked(2, QStringLiteral("Color"));
+         }},
+        {"a memo typed", u"Memo",
+         [&](TfrmView&) {
+             QAbstractItemModel* m = list->dbgTank->model();
+             const QModelIndex at =
+                 m->index(list->GridRowOf(1), list->cdsSPTank.FieldIndex(u"Memo"));
+             m->setData(at, QStringLiteral("typed"));
+         }},
+        {"saved", u"Saved",
+         [&](TfrmView& p) {
+             rec.Files.NextSave = dir.filePath(QStringLiteral("run"));
+             p.SaveItemsToFiles(false);
+         }},
+        {"a row removed", u"ID", [&](TfrmView& p) { p.RemoveItem(name(1)); }},
+        {"rows removed", u"ID",
+         [&](TfrmView& p) {
+             p.RemoveItems({name(0), name(2)});
+         }},
+        {"a row added while held", u"ID",
+         [&](TfrmView& p) {
+             list->BeginUpdate();
+             TSPTankItem* added = page->List().Add(NewTankItem());
+             CopyToField(added->Name, u"added");
+             SetIdText(added->Result->IdText, QStringLiteral("A1111_60°"));
+             p.AddItemToViews(added);
+             list->EndUpdate();
+         }},
+    };
+    for (const auto& c : cases)
+        for (const char16_t* sort : {static_cast<const char16_t*>(nullptr), c.Sort}) {
+            SCOPED_TRACE(std::string(c.Case) + (sort ? " (sorted)" : ""));
+            open(QSize(1000, 700));
+            list = page->frmSpData1;
+            QStringList files = measurementFilesOf(
+                spectrumFile("CIE_A"), {QStringLiteral("A1232_60°"), QStringLiteral("A1242_60°"),
+                                        QStringLiteral("A1232_60°"), QStringLiteral("A1242_60°")});
+            load(files);
+            if (sort) list->dbgTankTitleClick(list->cdsSPTank.FieldIndex(sort));
+            settle();
+            ASSERT_EQ(staleCells(), QStringList());
+            c.Change(*page);
+            settle();
+            EXPECT_EQ(staleCells(), QStringList());
+        }
 }
 
 }  // namespace
