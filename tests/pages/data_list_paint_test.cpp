@@ -7,7 +7,9 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QByteArray>
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -17,7 +19,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -121,6 +125,33 @@ protected:
     QStringList measurementFiles(const QStringList& ids) {
         return writtenFiles(page->List().Items.back().get(), ids);
     }
+    // Captures of the list's last item, one per ID as the instruments send
+    // it (the degree sign as A2 58), put forward as a capture is, the rows
+    // before them removed, and saved to numbered files; the files.
+    QStringList savedCaptures(const QStringList& ids) {
+        TSPTankItem* source = page->List().Items.back().get();
+        const QString sourceName = FieldText(source->Name);
+        for (int k = 0; k < ids.size(); ++k) {
+            TSPTankItem* item = page->List().AddMeasurement(source->Result, u"KX-2774",
+                                                            QStringLiteral("SIM%1").arg(k % 2));
+            if (!item) return {};
+            QByteArray id = ids[k].toUtf8();
+            id.replace("\xC2\xB0", "\xA2\x58");
+            std::memset(item->Result->IdText, 0, sizeof item->Result->IdText);
+            std::memcpy(item->Result->IdText, id.constData(), static_cast<std::size_t>(id.size()));
+            page->AddItemToViews(item);
+            settle();
+        }
+        page->RemoveItem(sourceName);
+        rec.Files.NextSave = dir.filePath(QStringLiteral("run"));
+        page->SaveItemsToFiles(false);
+        settle();
+        QStringList files;
+        for (const QString& f :
+             QDir(dir.path()).entryList({QStringLiteral("ZIRI_run*")}, QDir::Files, QDir::Name))
+            files << dir.filePath(f);
+        return files;
+    }
     // Measurement files of the spectrum, one per ID.
     QStringList measurementFilesOf(const QString& spectrum, const QStringList& ids) {
         TSPTankQMgr reader;
@@ -180,36 +211,38 @@ protected:
     std::unique_ptr<TfrmView> page;
 };
 
-// Ten files whose IDs alternate loaded into a list that holds rows, three
-// times, the rows taken in batches over several ticks (each batch holds the
-// list), with the list in its own order or sorted by a column.
+// Ten measurement files whose IDs alternate (captures the list holds and
+// saved, or files written for the test) loaded three times into a list that
+// holds rows, the rows taken in batches over several ticks (each batch holds
+// the list), with the list in its own order or sorted by a column.
 TEST_F(ListPaintTest, LoadedRowsShowTheirOwnIdsOnScreen) {
     const struct {
         const char* Case;
-        int Before;            // rows the list holds before the loads
+        int Before;            // spectra the list holds before (0: the captures)
         const char16_t* Sort;  // the column clicked before the loads (none: null)
         bool Paced;            // rows taken in batches of 1, 4, 4, 1
         int Clicks = 1;        // on the sort column (2: descending)
         bool Top = false;      // the first row current, the grid at its top
         QSize Size = QSize(1000, 700);
     } cases[] = {
-        {"in the list's order", 3, nullptr, false},
-        {"in batches", 3, nullptr, true},
+        {"saved captures", 0, nullptr, false},
+        {"saved captures, in batches", 0, nullptr, true},
+        {"saved captures, sorted by ID", 0, u"ID", true},
         {"in batches, scrolled", 30, nullptr, true, 1, false, QSize(600, 400)},
-        {"sorted by ID", 3, u"ID", true},
         {"sorted by name, descending, from the top", 30, u"Name", true, 2, true},
     };
+    QStringList ids;
+    for (int k = 0; k < 10; ++k)
+        ids << (k % 2 == 0 ? QStringLiteral("A1232_60°") : QStringLiteral("A1242_60°"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
         open(c.Size);
         QStringList before;
-        for (int k = 0; k < c.Before; ++k)
+        for (int k = 0; k < std::max(1, c.Before); ++k)
             before << spectrumFile(k % 3 == 0 ? "CIE_A" : k % 3 == 1 ? "CIE_D65" : "CIE_F2");
         load(before);
-        QStringList ids;
-        for (int k = 0; k < 10; ++k)
-            ids << (k % 2 == 0 ? QStringLiteral("A1232_60°") : QStringLiteral("A1242_60°"));
-        const QStringList files = measurementFiles(ids);
+        const QStringList files = c.Before > 0 ? measurementFiles(ids) : savedCaptures(ids);
+        ASSERT_EQ(files.size(), 10);
         readers.PauseMs.clear();
         if (c.Paced)
             for (int k : {1, 5, 9}) readers.PauseMs.insert(QFileInfo(files[k]).fileName(), 120);
@@ -224,6 +257,10 @@ TEST_F(ListPaintTest, LoadedRowsShowTheirOwnIdsOnScreen) {
             load(files);
             EXPECT_EQ(staleCells(), QStringList()) << pass;
         }
+        // The rows loaded show their files' IDs, in the files' order.
+        const TDataTable& t = page->frmSpData1->cdsSPTank;
+        for (int k = 0; k < 10; ++k)
+            EXPECT_EQ(page->frmSpData1->CellText(t.RowCount() - 10 + k, u"ID"), ids[k]) << k;
     }
 }
 
@@ -282,13 +319,15 @@ TEST_F(ListPaintTest, EveryChangeOfTheRowsIsShown) {
          [&](TfrmView& p) {
              p.RemoveItems({name(0), name(2)});
          }},
-        {"a row added while held", u"ID",
+        {"rows added while held, one of a listed name", u"ID",
          [&](TfrmView& p) {
              list->BeginUpdate();
-             TSPTankItem* added = page->List().Add(NewTankItem());
-             CopyToField(added->Name, u"added");
-             SetIdText(added->Result->IdText, QStringLiteral("A1111_60°"));
-             p.AddItemToViews(added);
+             for (const QString& named : {name(1), QStringLiteral("added")}) {
+                 TSPTankItem* added = page->List().Add(NewTankItem());
+                 CopyToField(added->Name, named);
+                 SetIdText(added->Result->IdText, QStringLiteral("A1111_60°"));
+                 p.AddItemToViews(added);
+             }
              list->EndUpdate();
          }},
     };
