@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtMath>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -174,21 +175,37 @@ protected:
     QStringList staleCells() {
         QTableView* grid = page->frmSpData1->dbgTank;
         QWidget* viewport = grid->viewport();
-        // The window as the screen holds it (without a repaint).
+        // The window as the screen holds it (without a repaint), and the
+        // viewport drawn anew, both in the screen's pixels.
         const QPoint at = viewport->mapTo(page.get(), QPoint(0, 0));
-        const QImage shown =
+        QImage shown =
             page->screen()
                 ->grabWindow(page->winId(), at.x(), at.y(), viewport->width(), viewport->height())
                 .toImage();
-        if (shown.size() != viewport->size()) return {QStringLiteral("no picture of the screen")};
-        const QImage fresh = viewport->grab().toImage().convertToFormat(shown.format());
+        QImage fresh = viewport->grab().toImage().convertToFormat(shown.format());
+        // At a fractional scale the two may differ by a pixel in size.
+        const QSize both = shown.size().boundedTo(fresh.size());
+        const QSize over = shown.size().expandedTo(fresh.size()) - both;
+        if (both.isEmpty() || over.width() > 1 || over.height() > 1)
+            return {QStringLiteral("no picture of the screen")};
+        shown = shown.copy(QRect(QPoint(0, 0), both));
+        fresh = fresh.copy(QRect(QPoint(0, 0), both));
+        // A cell's inside in those pixels (its edges may blend with the
+        // neighbours' at a fractional scale).
+        const qreal scale = qreal(shown.width()) / viewport->width();
+        const auto inside = [scale](const QRect& r) {
+            return QRect(
+                QPoint(qCeil(r.left() * scale) + 1, qCeil(r.top() * scale) + 1),
+                QPoint(qFloor((r.right() + 1) * scale) - 2, qFloor((r.bottom() + 1) * scale) - 2));
+        };
         const TDataTable& t = page->frmSpData1->cdsSPTank;
         QStringList stale;
         for (int r = 0; r < grid->model()->rowCount(); ++r)
             for (int c = 0; c < grid->model()->columnCount(); ++c) {
                 const QModelIndex index = grid->model()->index(r, c);
                 const QRect cell = grid->visualRect(index).intersected(viewport->rect());
-                if (cell.isEmpty() || shown.copy(cell) == fresh.copy(cell)) continue;
+                if (cell.isEmpty() || shown.copy(inside(cell)) == fresh.copy(inside(cell)))
+                    continue;
                 stale << QStringLiteral("%1, %2: %3")
                              .arg(r)
                              .arg(t.FieldAt(c).Name,
