@@ -1,0 +1,369 @@
+// What the measurement view's data list shows on screen after loads: every
+// visible cell as a fresh drawing of the rows draws it, with no cell left as
+// an earlier paint drew it. The shown pixels are the window's backing store
+// (what the last paints left, scrolls included); the fresh drawing is the
+// viewport rendered anew.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QByteArray>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QHeaderView>
+#include <QImage>
+#include <QScreen>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtMath>
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/capture/engine_hooks.h"
+#include "app/settings/ini_file.h"
+#include "app/settings/sp_lang.h"
+#include "app/store/data_table.h"
+#include "app/store/omlex_cds.h"
+#include "app/store/sp_tank_q.h"
+#include "colour/compute_all.h"
+#include "colour/records.h"
+#include "colour/result_ops.h"
+#include "files/file_readers.h"
+#include "files/measurement_file.h"
+#include "files/text_codec.h"
+#include "pages/view/data_list.h"
+#include "pages/view/view_page.h"
+#include "support/pages_fixture.h"
+#include "support/recording_services.h"
+
+namespace {
+
+// The file readers, each file's read started after a pause of its own: the
+// load's ticks then take the rows in the batches the pauses make.
+class TPacedReaders final : public TMeasurementFileReaders {
+public:
+    bool ReadMeasurementFile(const QString& path, TSPTankItem* item, int option) override {
+        if (const int ms = PauseMs.value(QFileInfo(path).fileName(), 0); ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return FileMeasurementReaders().ReadMeasurementFile(path, item, option);
+    }
+    bool ReadSpectrumTextFile(const QString& path, TMeasureResult* result, int option,
+                              int unit) override {
+        return FileMeasurementReaders().ReadSpectrumTextFile(path, result, option, unit);
+    }
+    bool ReadMultiRecordFile(const QString& path, TSPTankItems& items) override {
+        return FileMeasurementReaders().ReadMultiRecordFile(path, items);
+    }
+    bool ReadCompareFile(const QString& path, TSPTankItems& items) override {
+        return FileMeasurementReaders().ReadCompareFile(path, items);
+    }
+    QHash<QString, int> PauseMs;  // by file name
+};
+
+class ListPaintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureApplication();
+        ASSERT_TRUE(dir.isValid());
+        saved = EngineHooks();
+        SetEngineHooks({&SpcComputeAll, &SpcImportSpectrumText});
+        lang = std::make_unique<TSpLang>();
+        langFile = std::make_unique<IniFile>(
+            QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
+        services.Readers = &readers;
+        services.WriteMeasurementFile = [](const QString& path, const TSPTankItem& item) {
+            return WriteMeasurementFile(path, &item, '.');
+        };
+        qputenv("LUMORA_CONFIG_DIR", QFile::encodeName(dir.path()));
+    }
+    // A new page, shown at that size.
+    void open(const QSize& size) {
+        page.reset();
+        page = std::make_unique<TfrmView>(nullptr, &averaging, &sound, &mask, langFile.get(),
+                                          lang.get(), services);
+        page->resize(size);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        settle();
+    }
+    void TearDown() override {
+        page.reset();
+        SetEngineHooks(saved);
+        qunsetenv("LUMORA_CONFIG_DIR");
+    }
+    // Lets the window take its events and paint, as between a user's steps.
+    static void settle() {
+        for (int k = 0; k < 5; ++k) {
+            QApplication::processEvents();
+            QTest::qWait(5);
+        }
+    }
+    QString spectrumFile(const char* name) {
+        QFile in(QStringLiteral(LUMORA_TEST_DATA_DIR "/spectra/%1.tsv").arg(QLatin1String(name)));
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+        in.readLine();
+        const QString path = dir.filePath(QStringLiteral("%1.txt").arg(QLatin1String(name)));
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(in.readAll());
+        return path;
+    }
+    void load(const QStringList& files) {
+        rec.Files.NextOpenFiles = files;
+        page->LoadMeasurementFiles(1);
+        settle();
+    }
+    // Measurement files of the last item of the list, one per ID.
+    QStringList measurementFiles(const QStringList& ids) {
+        return writtenFiles(page->List().Items.back().get(), ids);
+    }
+    // Captures of the list's last item, one per ID as the instruments send
+    // it (the degree sign as A2 58), put forward as a capture is, the rows
+    // before them removed, and saved to numbered files; the files.
+    QStringList savedCaptures(const QStringList& ids) {
+        TSPTankItem* source = page->List().Items.back().get();
+        const QString sourceName = FieldText(source->Name);
+        for (int k = 0; k < ids.size(); ++k) {
+            TSPTankItem* item = page->List().AddMeasurement(source->Result, u"KX-2774",
+                                                            QStringLiteral("SIM%1").arg(k % 2));
+            if (!item) return {};
+            QByteArray id = ids[k].toUtf8();
+            id.replace("\xC2\xB0", "\xA2\x58");
+            std::memset(item->Result->IdText, 0, sizeof item->Result->IdText);
+            std::memcpy(item->Result->IdText, id.constData(), static_cast<std::size_t>(id.size()));
+            page->AddItemToViews(item);
+            settle();
+        }
+        page->RemoveItem(sourceName);
+        rec.Files.NextSave = dir.filePath(QStringLiteral("run"));
+        page->SaveItemsToFiles(false);
+        settle();
+        QStringList files;
+        for (const QString& f :
+             QDir(dir.path()).entryList({QStringLiteral("ZIRI_run*")}, QDir::Files, QDir::Name))
+            files << dir.filePath(f);
+        return files;
+    }
+    // Measurement files of the spectrum, one per ID.
+    QStringList measurementFilesOf(const QString& spectrum, const QStringList& ids) {
+        TSPTankQMgr reader;
+        reader.Readers = &readers;
+        TSPTankItem* item = reader.AddReadItem(reader.ReadFileItem(spectrum, 1), spectrum);
+        return item ? writtenFiles(item, ids) : QStringList();
+    }
+    QStringList writtenFiles(TSPTankItem* item, const QStringList& ids) {
+        QStringList files;
+        for (int k = 0; k < ids.size(); ++k) {
+            SetIdText(item->Result->IdText, ids[k]);
+            const QString path = dir.filePath(QStringLiteral("m%1.txt").arg(k, 2, 10, QChar('0')));
+            EXPECT_TRUE(WriteMeasurementFile(path, item, '.'));
+            files << path;
+        }
+        return files;
+    }
+    // The visible cells whose shown pixels differ from a fresh drawing of
+    // the grid, each as "grid row, field: the text it should show".
+    QStringList staleCells() {
+        QTableView* grid = page->frmSpData1->dbgTank;
+        QWidget* viewport = grid->viewport();
+        // The window as the screen holds it (without a repaint), and the
+        // viewport drawn anew, both in the screen's pixels.
+        const QPoint at = viewport->mapTo(page.get(), QPoint(0, 0));
+        QImage shown =
+            page->screen()
+                ->grabWindow(page->winId(), at.x(), at.y(), viewport->width(), viewport->height())
+                .toImage();
+        QImage fresh = viewport->grab().toImage().convertToFormat(shown.format());
+        // At a fractional scale the two may differ by a pixel in size.
+        const QSize both = shown.size().boundedTo(fresh.size());
+        const QSize over = shown.size().expandedTo(fresh.size()) - both;
+        if (both.isEmpty() || over.width() > 1 || over.height() > 1)
+            return {QStringLiteral("no picture of the screen")};
+        shown = shown.copy(QRect(QPoint(0, 0), both));
+        fresh = fresh.copy(QRect(QPoint(0, 0), both));
+        // A cell's inside in those pixels (its edges may blend with the
+        // neighbours' at a fractional scale).
+        const qreal scale = qreal(shown.width()) / viewport->width();
+        const auto inside = [scale](const QRect& r) {
+            return QRect(
+                QPoint(qCeil(r.left() * scale) + 1, qCeil(r.top() * scale) + 1),
+                QPoint(qFloor((r.right() + 1) * scale) - 2, qFloor((r.bottom() + 1) * scale) - 2));
+        };
+        const TDataTable& t = page->frmSpData1->cdsSPTank;
+        QStringList stale;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            for (int c = 0; c < grid->model()->columnCount(); ++c) {
+                const QModelIndex index = grid->model()->index(r, c);
+                const QRect cell = grid->visualRect(index).intersected(viewport->rect());
+                if (cell.isEmpty() || shown.copy(inside(cell)) == fresh.copy(inside(cell)))
+                    continue;
+                stale << QStringLiteral("%1, %2: %3")
+                             .arg(r)
+                             .arg(t.FieldAt(c).Name,
+                                  page->frmSpData1->CellText(page->frmSpData1->DataRowAt(index),
+                                                             t.FieldAt(c).Name));
+            }
+        return stale;
+    }
+
+    QTemporaryDir dir;
+    TEngineHooks saved;
+    TRecordedServices rec;
+    std::unique_ptr<TSpLang> lang;
+    std::unique_ptr<IniFile> langFile;
+    std::int32_t averaging = 1;
+    std::uint8_t sound = 1;
+    std::uint8_t mask = 0;
+    TPacedReaders readers;
+    TViewServices services;
+    std::unique_ptr<TfrmView> page;
+};
+
+// Ten measurement files whose IDs alternate (captures the list holds and
+// saved, or files written for the test) loaded three times into a list that
+// holds rows, the rows taken in batches over several ticks (each batch holds
+// the list), with the list in its own order or sorted by a column.
+TEST_F(ListPaintTest, LoadedRowsShowTheirOwnIdsOnScreen) {
+    const struct {
+        const char* Case;
+        int Before;            // spectra the list holds before (0: the captures)
+        const char16_t* Sort;  // the column clicked before the loads (none: null)
+        bool Paced;            // rows taken in batches of 1, 4, 4, 1
+        int Clicks = 1;        // on the sort column (2: descending)
+        bool Top = false;      // the first row current, the grid at its top
+        QSize Size = QSize(1000, 700);
+    } cases[] = {
+        {"saved captures", 0, nullptr, false},
+        {"saved captures, in batches", 0, nullptr, true},
+        {"saved captures, sorted by ID", 0, u"ID", true},
+        {"in batches, scrolled", 30, nullptr, true, 1, false, QSize(600, 400)},
+        {"sorted by name, descending, from the top", 30, u"Name", true, 2, true},
+    };
+    QStringList ids;
+    for (int k = 0; k < 10; ++k)
+        ids << (k % 2 == 0 ? QStringLiteral("A1232_60°") : QStringLiteral("A1242_60°"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        open(c.Size);
+        QStringList before;
+        for (int k = 0; k < std::max(1, c.Before); ++k)
+            before << spectrumFile(k % 3 == 0 ? "CIE_A" : k % 3 == 1 ? "CIE_D65" : "CIE_F2");
+        load(before);
+        const QStringList files = c.Before > 0 ? measurementFiles(ids) : savedCaptures(ids);
+        ASSERT_EQ(files.size(), 10);
+        readers.PauseMs.clear();
+        if (c.Paced)
+            for (int k : {1, 5, 9}) readers.PauseMs.insert(QFileInfo(files[k]).fileName(), 120);
+        for (int k = 0; c.Sort && k < c.Clicks; ++k)
+            page->frmSpData1->dbgTankTitleClick(page->frmSpData1->cdsSPTank.FieldIndex(c.Sort));
+        if (c.Top) {
+            page->frmSpData1->SetCurrentDataRow(page->frmSpData1->DataRowOfGridRow(0));
+            page->frmSpData1->dbgTank->scrollToTop();
+        }
+        settle();
+        for (int pass = 0; pass < 3; ++pass) {
+            load(files);
+            EXPECT_EQ(staleCells(), QStringList()) << pass;
+        }
+        // The rows loaded show their files' IDs, in the files' order.
+        const TDataTable& t = page->frmSpData1->cdsSPTank;
+        for (int k = 0; k < 10; ++k)
+            EXPECT_EQ(page->frmSpData1->CellText(t.RowCount() - 10 + k, u"ID"), ids[k]) << k;
+    }
+}
+
+// Every way the rows change, each with the list in its own order and
+// sorted by the column the change writes: the grid shows every visible cell
+// as the rows now are.
+TEST_F(ListPaintTest, EveryChangeOfTheRowsIsShown) {
+    using TChange = std::function<void(TfrmView&)>;
+    TfrmSpData* list = nullptr;
+    const auto name = [&list](int row) { return list->cdsSPTank.Value(row, u"Name").toString(); };
+    const auto item = [&](int row) { return page->List().FindByName(name(row)); };
+    const struct {
+        const char* Case;
+        const char16_t* Sort;  // the column sorted by before the change (none: null)
+        TChange Change;
+    } cases[] = {
+        {"a row rewritten", u"ID",
+         [&](TfrmView&) {
+             SetIdText(item(1)->Result->IdText, QStringLiteral("B0001_60°"));
+             list->Cds()->UpdateRow(item(1));
+         }},
+        {"a row rewritten while held", u"ID",
+         [&](TfrmView&) {
+             list->BeginUpdate();
+             SetIdText(item(2)->Result->IdText, QStringLiteral("A0000_60°"));
+             list->Cds()->UpdateRow(item(2));
+             list->EndUpdate();
+         }},
+        {"the PFD band", u"PFD-custom", [&](TfrmView&) { list->RecomputeCustomPfd(400, 500); }},
+        {"a check", u"State", [&](TfrmView& p) { p.CellClicked(1, QStringLiteral("State")); }},
+        {"all checked", u"State", [&](TfrmView& p) { p.CheckAllItems(); }},
+        {"all unchecked", u"State",
+         [&](TfrmView& p) {
+             p.CheckAllItems();
+             p.UncheckAllItems();
+         }},
+        {"a colour", u"Color",
+         [&](TfrmView& p) {
+             rec.Colors.Next = QColor(10, 200, 30);
+             p.CellClicked(2, QStringLiteral("Color"));
+         }},
+        {"a memo typed", u"Memo",
+         [&](TfrmView&) {
+             QAbstractItemModel* m = list->dbgTank->model();
+             const QModelIndex at =
+                 m->index(list->GridRowOf(1), list->cdsSPTank.FieldIndex(u"Memo"));
+             m->setData(at, QStringLiteral("typed"));
+         }},
+        {"saved", u"Saved",
+         [&](TfrmView& p) {
+             rec.Files.NextSave = dir.filePath(QStringLiteral("run"));
+             p.SaveItemsToFiles(false);
+         }},
+        {"a row removed", u"ID", [&](TfrmView& p) { p.RemoveItem(name(1)); }},
+        {"rows removed", u"ID",
+         [&](TfrmView& p) {
+             p.RemoveItems({name(0), name(2)});
+         }},
+        {"rows added while held, one of a listed name", u"ID",
+         [&](TfrmView& p) {
+             list->BeginUpdate();
+             for (const QString& named : {name(1), QStringLiteral("added")}) {
+                 TSPTankItem* added = page->List().Add(NewTankItem());
+                 CopyToField(added->Name, named);
+                 SetIdText(added->Result->IdText, QStringLiteral("A1111_60°"));
+                 p.AddItemToViews(added);
+             }
+             list->EndUpdate();
+         }},
+    };
+    for (const auto& c : cases)
+        for (const char16_t* sort : {static_cast<const char16_t*>(nullptr), c.Sort}) {
+            SCOPED_TRACE(std::string(c.Case) + (sort ? " (sorted)" : ""));
+            open(QSize(1000, 700));
+            list = page->frmSpData1;
+            QStringList files = measurementFilesOf(
+                spectrumFile("CIE_A"), {QStringLiteral("A1232_60°"), QStringLiteral("A1242_60°"),
+                                        QStringLiteral("A1232_60°"), QStringLiteral("A1242_60°")});
+            load(files);
+            if (sort) list->dbgTankTitleClick(list->cdsSPTank.FieldIndex(sort));
+            settle();
+            ASSERT_EQ(staleCells(), QStringList());
+            c.Change(*page);
+            settle();
+            EXPECT_EQ(staleCells(), QStringList());
+        }
+}
+
+}  // namespace
