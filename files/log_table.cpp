@@ -609,7 +609,9 @@ public:
 private:
     std::unique_ptr<TMeasureResult, TResultDeleter> fresh_;
     std::unique_ptr<TMeasureResult, TResultDeleter> work_;
-    std::size_t raw_ = kRawPointCapacity;  // raw points that may differ from fresh's
+    // Raw points that may differ from fresh's: none at first (both records
+    // start as SpcNewResult makes them).
+    std::size_t raw_ = 0;
 };
 
 // A number cell of a column into the record: the cell as a spreadsheet
@@ -617,7 +619,7 @@ private:
 bool readNumberCell(std::string_view c, const TLogColumn& column, TMeasureResult& r,
                     TRatioCells& ratios) {
     float number = 0.0f;
-    if (!ReadNumberCell(c, number)) return false;
+    if (!ReadPlainNumberCell(c, number) && !ReadNumberCell(c, number)) return false;
     // A percent cell gives the fraction of its own value (SetResultRowCell).
     if (column.row) SetResultRowCell(*column.row, c, number, r);
     if (column.ratio >= 0) ratios[static_cast<std::size_t>(column.ratio)] = number;

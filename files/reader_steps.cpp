@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QLocale>
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -295,23 +296,71 @@ struct TPlainNumber {
     float value = 0.0f;  // its float
 };
 
-TPlainNumber scanPlainNumber(const char* p, const char* const end) {
+// The separator a number cell may not hold: the other one than a mark the
+// file's number cells decided (ReadNumberCell refuses it), else none (0).
+char refusedSeparator() {
+    if (CurrentDecimalMarkLine() <= 0) return 0;
+    return CurrentDecimalMark() == TDecimalMark::Point ? ',' : '.';
+}
+
+// The run of digits at p (before end) added to digits (digits * 10 + each,
+// modulo 2^64) and counted; where the run ends. Eight bytes at a time while
+// eight lie before end (a little-endian word: its first byte the lowest),
+// so that a spectrum cell takes one or two steps rather than a step a digit.
+__attribute__((always_inline)) inline const char* scanDigits(const char* p, const char* const end,
+                                                             std::uint64_t& digits, int& count) {
+    if constexpr (std::endian::native == std::endian::little) {
+        static constexpr std::uint64_t kPowers[] = {1,      10,      100,      1000,     10000,
+                                                    100000, 1000000, 10000000, 100000000};
+        constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
+        constexpr std::uint64_t kThrees = 0x3030303030303030;
+        while (end - p >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p, sizeof word);
+            // A byte is a digit when it is 0x30..0x39: its high half 3, and
+            // still 3 with 6 added. A byte of 0xFA or more carries into the
+            // next one: only bytes after the first other byte are changed.
+            const std::uint64_t other =
+                ((word & kHigh) ^ kThrees) | (((word + 0x0606060606060606) & kHigh) ^ kThrees);
+            const int n = other == 0 ? 8 : std::countr_zero(other) / 8;
+            if (n == 0) return p;
+            // The n digits as the last of eight (zero bytes before them read
+            // as zeros), then their value by pairs, fours and eights.
+            std::uint64_t v = n == 8 ? word : word << (8 * (8 - n));
+            v = ((v & 0x0F0F0F0F0F0F0F0F) * 2561) >> 8;
+            v = ((v & 0x00FF00FF00FF00FF) * 6553601) >> 16;
+            v = ((v & 0x0000FFFF0000FFFF) * 42949672960001) >> 32;
+            digits = digits * kPowers[n] + v;
+            count += n;
+            p += n;
+            if (n < 8) return p;
+        }
+    }
+    for (; p != end && *p >= '0' && *p <= '9'; ++p, ++count)
+        digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    return p;
+}
+
+// refused: refusedSeparator(), asked once for many cells. Inlined where a
+// row's hundreds of spectrum cells are read.
+__attribute__((always_inline)) inline TPlainNumber scanPlainNumber(const char* p,
+                                                                   const char* const end,
+                                                                   char refused) {
     const bool negative = p != end && *p == '-';
     p += negative ? 1 : 0;
     std::uint64_t digits = 0;
     int count = 0;
     const char* const whole = p;
-    for (; p != end && *p >= '0' && *p <= '9'; ++p, ++count)
-        digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    p = scanDigits(p, end, digits, count);
     if (p == whole || count > 15) return {p};
     int decimals = 0;
     if (p != end && (*p == '.' || *p == ',')) {
         // The other separator than a mark the file's number cells decided:
         // ReadNumberCell refuses it.
-        if (CurrentDecimalMarkLine() > 0 && *p != static_cast<char>(CurrentDecimalMark()))
-            return {p};
-        for (++p; p != end && *p >= '0' && *p <= '9'; ++p, ++decimals, ++count)
-            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+        if (*p == refused) return {p};
+        const char* const fraction = ++p;
+        p = scanDigits(p, end, digits, count);
+        decimals = static_cast<int>(p - fraction);
         if (decimals == 0 || count > 15) return {p};
         // "22,191" may be digit groups: ReadNumberCell reads it by the file's mark.
         const int wholeDigits = count - decimals;
@@ -579,7 +628,7 @@ bool ScaleValues(float* values, float factor, float divisor, std::int32_t count)
     return true;
 }
 
-bool TRawRows::Add(float wavelength, float value) {
+__attribute__((always_inline)) inline bool TRawRows::add(float wavelength, float value) {
     if (count_ >= kRawPointCapacity) return false;
     if (!(wavelength >= kInstrumentFirstNm && wavelength <= kInstrumentLastNm)) return false;
     if (count_ > 0 && !(wavelength > result_->RawWavelength[count_ - 1])) return false;
@@ -594,6 +643,8 @@ bool TRawRows::Add(float wavelength, float value) {
     if (value > largest_) largest_ = value;
     return true;
 }
+
+bool TRawRows::Add(float wavelength, float value) { return add(wavelength, value); }
 
 bool TRawRows::AddRow(float wavelength, float value, int line) {
     if (Add(wavelength, value)) return true;
@@ -728,16 +779,42 @@ bool TLineCells::Next(std::string_view& cell) {
     return true;
 }
 
-bool TLineCells::NextNumber(std::size_t maxCell, float& value) {
-    if (pos_ > line_.size()) return false;
-    const char* const start = line_.data() + pos_;
-    const char* const end = line_.data() + line_.size();
-    const TPlainNumber plain = scanPlainNumber(start, end);
+namespace {
+
+// The plain number cell "-ddd.ddd" of line at pos (at most 15 digits, no
+// blanks, groups or exponent, at most maxCell characters) read at once: the
+// position after its TAB, with value; npos for any other cell, which
+// ReadNumberCell reads.
+__attribute__((always_inline)) inline std::size_t plainCellAt(std::string_view line,
+                                                              std::size_t pos, std::size_t maxCell,
+                                                              char refused, float& value) {
+    if (pos > line.size()) return std::string_view::npos;
+    const char* const start = line.data() + pos;
+    const char* const end = line.data() + line.size();
+    const TPlainNumber plain = scanPlainNumber(start, end, refused);
     const auto size = static_cast<std::size_t>(plain.end - start);
-    if (plain.ok && (plain.end == end || *plain.end == '\t') && size <= maxCell &&
-        size <= kMaxNumberText) {
-        pos_ += size + 1;
-        value = plain.value;
+    if (!plain.ok || (plain.end != end && *plain.end != '\t') || size > maxCell ||
+        size > kMaxNumberText)
+        return std::string_view::npos;
+    value = plain.value;
+    return pos + size + 1;
+}
+
+}  // namespace
+
+bool ReadPlainNumberCell(std::string_view cell, float& value) {
+    const char* const end = cell.data() + cell.size();
+    const TPlainNumber plain = scanPlainNumber(cell.data(), end, refusedSeparator());
+    if (!plain.ok || plain.end != end) return false;
+    value = plain.value;
+    return true;
+}
+
+bool TLineCells::NextNumber(std::size_t maxCell, float& value) {
+    // The common plain cell at once, any other the general way.
+    if (const std::size_t next = plainCellAt(line_, pos_, maxCell, refusedSeparator(), value);
+        next != std::string_view::npos) {
+        pos_ = next;
         return true;
     }
     std::string_view cell;
@@ -773,6 +850,9 @@ bool refuseCell(TLineCells cells, int nm, int line) {
 bool ReadSpectrumCells(TLineCells& cells, int first, int last, std::size_t maxCell,
                        double (*convert)(double value, int nm), TMeasureResult& r, int line) {
     TRawRows rows(&r, 1.0f);
+    // The common plain cell is read at once (the separator refused asked
+    // once for the row), any other the general way.
+    const char refused = refusedSeparator();
     for (int nm = first; nm <= last; ++nm) {
         const TLineCells before = cells;
         double v = 0.0;
@@ -781,12 +861,18 @@ bool ReadSpectrumCells(TLineCells& cells, int first, int last, std::size_t maxCe
             // written from.
             if (!cells.NextNumber(maxCell, v)) return refuseCell(before, nm, line);
             v = convert(v, nm);
-        } else if (float number = 0.0f; cells.NextNumber(maxCell, number)) {
-            v = number;
         } else {
-            return refuseCell(before, nm, line);
+            float number = 0.0f;
+            const std::size_t next = plainCellAt(cells.line_, cells.pos_, maxCell, refused, number);
+            if (next != std::string_view::npos)
+                cells.pos_ = next;
+            else if (!cells.NextNumber(maxCell, number))
+                return refuseCell(before, nm, line);
+            v = number;
         }
-        if (!rows.AddRow(static_cast<float>(nm), static_cast<float>(v), line)) return false;
+        const auto w = static_cast<float>(nm);
+        if (!rows.add(w, static_cast<float>(v)) && !rows.AddRow(w, static_cast<float>(v), line))
+            return false;
     }
     rows.Commit();
     const float largest = rows.LargestRead();

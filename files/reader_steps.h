@@ -240,6 +240,8 @@ void DivideValues(float* values, float divisor, std::int32_t count);
 // ends beyond the float range.
 bool ScaleValues(float* values, float factor, float divisor, std::int32_t count);
 
+class TLineCells;
+
 // Collects the rows of a spectrum into a result's raw point table. A row is
 // refused (and the table stays as it was) when its wavelength lies outside
 // the range the instruments measure (kInstrumentFirstNm..kInstrumentLastNm)
@@ -261,6 +263,12 @@ public:
     void Commit() const;
 
 private:
+    // Add, inlined where a row's spectrum cells are read.
+    friend bool ReadSpectrumCells(TLineCells& cells, int first, int last, std::size_t maxCell,
+                                  double (*convert)(double value, int nm), TMeasureResult& result,
+                                  int line);
+    bool add(float wavelength, float value);
+
     TMeasureResult* result_;
     float factor_;
     std::int32_t count_ = 0;
@@ -284,9 +292,18 @@ public:
     bool NextEmpty(int count) const;
 
 private:
+    // Reads the plain cells of a row at once.
+    friend bool ReadSpectrumCells(TLineCells& cells, int first, int last, std::size_t maxCell,
+                                  double (*convert)(double value, int nm), TMeasureResult& result,
+                                  int line);
     std::string_view line_;
     std::size_t pos_ = 0;
 };
+
+// The cell read at once as ReadNumberCell reads it (the same float) when it
+// is a plain number "-ddd.ddd" of at most 15 digits, without blanks, digit
+// groups or exponent; false for any other cell, which ReadNumberCell reads.
+bool ReadPlainNumberCell(std::string_view cell, float& value);
 
 // The spectrum cells of a table row for first..last nm into the result's
 // raw point table, then FinishRawSpectrum in mode 0. Cells hold absolute

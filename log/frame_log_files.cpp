@@ -62,12 +62,14 @@ constexpr int kLoadProgressMs = 30;
 // lines take their points.
 constexpr int kHandOverSliceMs = 8;
 
-// The time texts of the samples.
-QStringList SampleTimesOf(const TLogTankItems& items) {
-    QStringList times;
-    times.reserve(static_cast<qsizetype>(items.size()));
-    for (const auto& item : items) times << FieldText(item->Time);
-    return times;
+// The times of the samples (their time texts read in place).
+TLogPageRules::TLoadedTimes LoadedTimesOfItems(const TLogTankItems& items) {
+    return TLogPageRules::LoadedTimesOf(static_cast<qsizetype>(items.size()), [&](qsizetype i) {
+        const char16_t* const time = items[static_cast<std::size_t>(i)]->Time;
+        qsizetype n = 0;
+        while (n < kTimeTextSize && time[n] != 0) ++n;
+        return QStringView(time, n);
+    });
 }
 
 // Reads the log file and makes the chart's points of the columns read
@@ -82,7 +84,7 @@ void LoadLogOffWindow(const QString& path, const TLogQuantityNames& columns, TLo
             return true;
         },
         &loaded.Refusal);
-    loaded.Times = TLogPageRules::LoadedTimesOf(SampleTimesOf(loaded.Items));
+    loaded.Times = LoadedTimesOfItems(loaded.Items);
     if ((loaded.Code != kLogReadDone && loaded.Code != kLogReadLastRowCut) ||
         columns.State == TLogQuantityNames::NoFolder)
         return;
@@ -214,9 +216,7 @@ void TframeLog::tbtnLoadLogClick() {
         if (srbFIT->isChecked()) logChart_->SetYAutomatic();
         HandOverChartPoints(true);
         // The times of the rows read, unless the list held samples before.
-        rules_.LogLoaded(adoptedAlone
-                             ? loaded.Times
-                             : TLogPageRules::LoadedTimesOf(SampleTimesOf(logList_.Items)));
+        rules_.LogLoaded(adoptedAlone ? loaded.Times : LoadedTimesOfItems(logList_.Items));
         // The schedule's boxes show the loaded log's schedule, as its
         // counter lines do.
         showSchedule();

@@ -23,6 +23,7 @@
 #include "app/store/quantity_table.h"
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
+#include "base/shims.h"
 #include "colour/records.h"
 #include "draw/legible_colour.h"
 #include "files/column_names.h"
@@ -236,20 +237,43 @@ std::vector<QList<QPointF>> LogHistoryPointsOf(const QStringList& names,
                                                const std::vector<TLogTankItem*>& items) {
     // Below this many items the points are made on the calling thread alone.
     constexpr std::size_t kSideBySide = 10000;
-    std::vector<QList<QPointF>> out(static_cast<std::size_t>(names.size()));
-    const auto make = [&](qsizetype i) {
-        out[static_cast<std::size_t>(i)] = LogHistoryPoints(LogQuantitySource(names[i]), items);
+    const auto columns = static_cast<std::size_t>(names.size());
+    std::vector<QList<QPointF>> out(columns);
+    if (std::find(items.begin(), items.end(), nullptr) != items.end()) {
+        // A null item leaves its place empty: each column's points apart.
+        for (std::size_t i = 0; i < columns; ++i)
+            out[i] = LogHistoryPoints(LogQuantitySource(names[static_cast<qsizetype>(i)]), items);
+        return out;
+    }
+    // Every column's point of an item is made while the item is at hand (a
+    // day's items fill far more than the caches: a pass over them per
+    // column would fetch each item again), the items in runs side by side.
+    std::vector<TLogQuantitySource> sources;
+    std::vector<QPointF*> points;
+    for (std::size_t i = 0; i < columns; ++i) {
+        sources.push_back(LogQuantitySource(names[static_cast<qsizetype>(i)]));
+        out[i].resize(static_cast<qsizetype>(items.size()));
+        points.push_back(out[i].data());
+    }
+    const auto make = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k)
+            for (std::size_t i = 0; i < columns; ++i)
+                points[i][k] =
+                    QPointF(static_cast<double>(k + 1), LogHistoryValue(sources[i], *items[k]));
     };
+    const std::size_t runs =
+        items.size() >= kSideBySide ? std::max<std::size_t>(1, SpcUsableCores()) : 1;
     std::vector<std::thread> pool;
-    qsizetype mine = names.size();  // the names before this one are made here
-    for (; items.size() >= kSideBySide && mine > 1; --mine) {
+    std::size_t mine = runs;  // the runs before this one are made here
+    const auto runEnd = [&](std::size_t run) { return items.size() * run / runs; };
+    for (; mine > 1; --mine) {
         try {
-            pool.emplace_back(make, mine - 1);
+            pool.emplace_back(make, runEnd(mine - 1), runEnd(mine));
         } catch (...) {
             break;  // the rest here
         }
     }
-    for (qsizetype i = 0; i < mine; ++i) make(i);
+    make(0, runEnd(mine));
     for (std::thread& t : pool) t.join();
     return out;
 }

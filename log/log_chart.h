@@ -63,8 +63,8 @@ double LogHistoryValue(const TLogQuantitySource& source, const TLogTankItem& ite
 // thread may make them.
 QList<QPointF> LogHistoryPoints(const TLogQuantitySource& source,
                                 const std::vector<TLogTankItem*>& items);
-// The history points of each name's source, the names side by side on
-// their own threads for a long list.
+// The history points of each name's source, for a long list made in runs of
+// items side by side on their own threads.
 std::vector<QList<QPointF>> LogHistoryPointsOf(const QStringList& names,
                                                const std::vector<TLogTankItem*>& items);
 

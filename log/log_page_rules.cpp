@@ -446,14 +446,6 @@ void TLogPageRules::LogLoaded(const QStringList& sampleTimes) {
     LogLoaded(LoadedTimesOf(sampleTimes));
 }
 
-TLogPageRules::TLoadedTimes TLogPageRules::LoadedTimesOf(const QStringList& sampleTimes) {
-    TLoadedTimes t;
-    t.Samples = static_cast<int>(sampleTimes.size());
-    if (t.Samples > 0) t.SpanSeconds = SampleSpanSeconds(sampleTimes.front(), sampleTimes.back());
-    t.StepSeconds = LoadedStepSeconds(sampleTimes);
-    return t;
-}
-
 void TLogPageRules::LogLoaded(const TLoadedTimes& times) {
     logFinished_ = true;
     const int samples = times.Samples;
@@ -498,8 +490,8 @@ namespace {
 // A sample's time text as seconds of a clock (so that two times differ by
 // their clock seconds whatever the local zone skips or repeats): digits read
 // by hand, as a log holds many thousand samples.
-std::optional<std::int64_t> sampleSeconds(const QString& text) {
-    const QString t = text.trimmed();
+std::optional<std::int64_t> sampleSeconds(QStringView text) {
+    const QStringView t = text.trimmed();
     // Where each part's digits start: year, month, day, hour, minute, second.
     static constexpr int kLong[6] = {0, 5, 8, 11, 14, 17};
     static constexpr int kCompact[6] = {0, 4, 6, 8, 10, 12};
@@ -535,23 +527,22 @@ std::optional<std::int64_t> sampleSeconds(const QString& text) {
     return days * 86400 + hour * 3600 + minute * 60 + second;
 }
 
-}  // namespace
-
-std::optional<std::int64_t> TLogPageRules::SampleSpanSeconds(const QString& first,
-                                                             const QString& last) {
+std::optional<std::int64_t> spanSeconds(QStringView first, QStringView last) {
     const std::optional<std::int64_t> from = sampleSeconds(first);
     const std::optional<std::int64_t> to = sampleSeconds(last);
     if (!from || !to) return std::nullopt;
     return *to - *from;
 }
 
-std::optional<double> TLogPageRules::LoadedStepSeconds(const QStringList& sampleTimes) {
-    if (sampleTimes.size() < 2) return std::nullopt;
+// LoadedStepSeconds of count time texts timeAt gives.
+std::optional<double> stepSeconds(qsizetype count,
+                                  const std::function<QStringView(qsizetype)>& timeAt) {
+    if (count < 2) return std::nullopt;
     std::vector<std::int64_t> gaps;
-    gaps.reserve(static_cast<std::size_t>(sampleTimes.size() - 1));
-    std::optional<std::int64_t> previous = sampleSeconds(sampleTimes.front());
-    for (qsizetype i = 1; i < sampleTimes.size(); ++i) {
-        const std::optional<std::int64_t> at = sampleSeconds(sampleTimes[i]);
+    gaps.reserve(static_cast<std::size_t>(count - 1));
+    std::optional<std::int64_t> previous = sampleSeconds(timeAt(0));
+    for (qsizetype i = 1; i < count; ++i) {
+        const std::optional<std::int64_t> at = sampleSeconds(timeAt(i));
         if (!previous || !at) return std::nullopt;
         const std::int64_t gap = *at - *previous;
         if (gap < 0) return std::nullopt;
@@ -571,6 +562,32 @@ std::optional<double> TLogPageRules::LoadedStepSeconds(const QStringList& sample
     }
     if (counted == 0 || !(sum > 0.0)) return std::nullopt;
     return sum / counted;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> TLogPageRules::SampleSpanSeconds(const QString& first,
+                                                             const QString& last) {
+    return spanSeconds(first, last);
+}
+
+std::optional<double> TLogPageRules::LoadedStepSeconds(const QStringList& sampleTimes) {
+    return stepSeconds(sampleTimes.size(),
+                       [&](qsizetype i) { return QStringView(sampleTimes[i]); });
+}
+
+TLogPageRules::TLoadedTimes TLogPageRules::LoadedTimesOf(const QStringList& sampleTimes) {
+    return LoadedTimesOf(sampleTimes.size(),
+                         [&](qsizetype i) { return QStringView(sampleTimes[i]); });
+}
+
+TLogPageRules::TLoadedTimes TLogPageRules::LoadedTimesOf(
+    qsizetype count, const std::function<QStringView(qsizetype)>& timeAt) {
+    TLoadedTimes t;
+    t.Samples = static_cast<int>(count);
+    if (t.Samples > 0) t.SpanSeconds = spanSeconds(timeAt(0), timeAt(count - 1));
+    t.StepSeconds = stepSeconds(count, timeAt);
+    return t;
 }
 
 void TLogPageRules::LogDeleted(int recordWindow) {

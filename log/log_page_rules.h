@@ -253,6 +253,10 @@ public:
         std::optional<double> StepSeconds;        // LoadedStepSeconds
     };
     static TLoadedTimes LoadedTimesOf(const QStringList& sampleTimes);
+    // The same of count samples whose time texts timeAt gives in order
+    // (the texts of a loaded log's items, no copy of each made).
+    static TLoadedTimes LoadedTimesOf(qsizetype count,
+                                      const std::function<QStringView(qsizetype)>& timeAt);
     void LogLoaded(const TLoadedTimes& times);
     // The step a log was taken with, from its samples' time texts: the gaps
     // between neighbours within a second of their median (times are whole
