@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -279,16 +280,17 @@ public:
                t.dy() == std::trunc(t.dy());
     }
     void Draw(QPainter& p, int x, int y, const TCieMark& m) {
-        const TPicture& picture = pictureOf(m);
-        p.drawImage(QPoint(x - picture.Centre, y - picture.Centre), picture.Image);
+        for (const TPart& part : picturesOf(m)) p.drawImage(QPoint(x, y) + part.Offset, part.Image);
     }
 
 private:
-    struct TPicture {
-        int Centre = 0;  // the cross's centre, as many pixels from the top left
+    // A rectangle of the cross's picture in which every pixel is painted:
+    // copied as it is, nothing to blend.
+    struct TPart {
+        QPoint Offset;  // its top left from the cross's centre
         QImage Image;
     };
-    const TPicture& pictureOf(const TCieMark& m) {
+    const std::vector<TPart>& picturesOf(const TCieMark& m) {
         const std::pair<quint64, double> key{m.Colour.rgba64(), m.Width};
         if (const auto found = pictures_.find(key); found != pictures_.end()) return found->second;
         // Wide enough for the edge pen's square ends, with pixels to spare.
@@ -300,11 +302,52 @@ private:
             QPainter q(&image);
             drawCross(q, centre, centre, half_, edge, QPen(m.Colour, m.Width));
         }
-        return pictures_[key] = TPicture{centre, std::move(image)};
+        return pictures_[key] = paintedParts(image, QPoint(centre, centre));
+    }
+    // The painted pixels of a picture as rectangles: the runs of painted
+    // pixels of each row, those of rows with the same runs taken together.
+    // A pixel painted in part (never, without smoothing) keeps the whole
+    // picture, blended.
+    static std::vector<TPart> paintedParts(const QImage& image, QPoint centre) {
+        using TRuns = std::vector<std::pair<int, int>>;  // each run's first and last x
+        const auto runsOf = [&](int y) -> std::optional<TRuns> {
+            TRuns runs;
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const int alpha = qAlpha(line[x]);
+                if (alpha == 0) continue;
+                if (alpha != 255) return std::nullopt;
+                if (!runs.empty() && runs.back().second == x - 1) {
+                    runs.back().second = x;
+                } else {
+                    runs.push_back({x, x});
+                }
+            }
+            return runs;
+        };
+        std::vector<TPart> parts;
+        std::optional<TRuns> runs = runsOf(0);
+        int top = 0;
+        for (int y = 1; y <= image.height(); ++y) {
+            if (!runs) return {TPart{-centre, image}};
+            std::optional<TRuns> next;
+            if (y < image.height()) {
+                next = runsOf(y);
+                if (next == runs) continue;
+            }
+            for (const auto& [first, last] : *runs) {
+                const QRect rect(first, top, last - first + 1, y - top);
+                parts.push_back({rect.topLeft() - centre,
+                                 image.copy(rect).convertToFormat(QImage::Format_RGB32)});
+            }
+            runs = std::move(next);
+            top = y;
+        }
+        return parts;
     }
 
     int half_;
-    std::map<std::pair<quint64, double>, TPicture> pictures_;
+    std::map<std::pair<quint64, double>, std::vector<TPart>> pictures_;
 };
 
 void drawMarks(QPainter& p, const TCieMapping& map, const TCieDiagramStyle& s,

@@ -740,6 +740,9 @@ QLineSeries* TOmlexSptm::NewItemSeries(TSPTankItem* item) {
     FillSeries(series, item);
     itemSeries_.push_back(series);
     if (!seriesByName_.contains(series->name())) seriesByName_.insert(series->name(), series);
+    // Its row's name measured now, one curve at a time: a command that shows
+    // thousands of curves at once finds their names measured.
+    measureName(series->name());
     return series;
 }
 
@@ -1214,15 +1217,27 @@ int TOmlexSptm::GridColumnWidth(int column) const {
     return std::max(widestText(column, std::numeric_limits<int>::max()) + 6, 20);
 }
 
-int TOmlexSptm::widestText(int column, int enough) const {
-    if (!markerGrid_) return 0;
+void TOmlexSptm::keepWidthsFor(const QFont& font) const {
     // Each text measured once (thousands of curve rows are refilled at a
     // time), again when the grid's font changes.
-    const QFont font = markerGrid_->font();
     if (font != widthFont_ || textWidths_.size() > kTextWidthsKept) {
         textWidths_.clear();
         widthFont_ = font;
     }
+}
+
+void TOmlexSptm::measureName(const QString& name) const {
+    if (!markerGrid_) return;
+    const QFont font = markerGrid_->font();
+    keepWidthsFor(font);
+    if (!textWidths_.contains(name))
+        textWidths_.insert(name, QFontMetrics(font).horizontalAdvance(name));
+}
+
+int TOmlexSptm::widestText(int column, int enough) const {
+    if (!markerGrid_) return 0;
+    const QFont font = markerGrid_->font();
+    keepWidthsFor(font);
     const QFontMetrics metrics(font);
     int widest = 0;
     for (int r = 0; r < markerGrid_->rowCount(); ++r)

@@ -196,6 +196,10 @@ private:
     // The widest text of a grid column; the measuring stops at a text wider
     // than `enough`.
     int widestText(int column, int enough) const;
+    // The kept widths are those of texts in this font (none kept else).
+    void keepWidthsFor(const QFont& font) const;
+    // The name's width in the grid's font kept.
+    void measureName(const QString& name) const;
     void moveTo(TSpectrumMarker& marker, int nm, double height);
     void dragTo(const QPointF& cursor, bool fullScale);
     // The left axis's ticks from the asked interval and the plot's height.
