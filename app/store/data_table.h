@@ -81,6 +81,14 @@ public:
     // Makes the first row whose field equals text current; its index, or -1
     // (the current row is kept).
     int Locate(int field, QStringView text, bool caseInsensitive);
+    // Keeps the texts of one field (-1: none) counted by their case-folded
+    // form, so that a Locate on it of a text no row holds answers without
+    // reading the rows: a list of thousands of rows checks each row it
+    // adds for its name.
+    void IndexField(int field);
+    // The key two texts share exactly when Locate ignoring case finds one
+    // for the other.
+    static QString FoldedKey(QStringView text);
     // Starts a new row (insert state) or edits the current row (edit state).
     bool Append();
     bool Edit();
@@ -118,6 +126,9 @@ public:
 private:
     QVariant converted(const Field& f, const QVariant& value, bool* ok) const;
     void freeRows(std::vector<std::vector<QVariant>>&& rows);
+    // The indexed field's counts: a row's value in or out; all rows again.
+    void countIndexed(const std::vector<QVariant>& row, int step);
+    void reindex();
 
     std::vector<Field> defs_;
     std::vector<Field> fields_;
@@ -128,4 +139,6 @@ private:
     int current_ = -1;
     Listener* listener_ = nullptr;
     TLateFree* freer_ = nullptr;
+    int indexed_ = -1;
+    QHash<QString, int> indexCounts_;
 };

@@ -85,6 +85,8 @@ void TOmlexCDS::DefineFields(TDataTable* dataSet) {
                                   static_cast<int>(f.Size), f.Required != 0))
             return fail();
     if (!dataSet->CreateDataSet()) return fail();
+    // Rows are found by name: a row added is checked against every name.
+    dataSet->IndexField(dataSet->FieldIndex(u"Name"));
     for (const TQuantityField& f : kQuantityCatalogue) {
         const int field = dataSet->FieldIndex(QString::fromLatin1(f.Name));
         if (!dataSet->SetDisplayLabel(field, QString::fromLatin1(f.Label)) ||
@@ -169,18 +171,30 @@ bool TOmlexCDS::DeleteAllRows() {
 
 int TOmlexCDS::DeleteRows(const QSet<QString>& names) {
     if (!DataSet || !DataSet->Active() || names.isEmpty()) return 0;
-    // Rows are found by name ignoring case.
+    // Rows are found by name ignoring case; a row of a name given as it
+    // stands needs no key made (a remove of the rows as they are listed).
     QSet<QString> keys;
-    for (const QString& name : names) keys.insert(rowKey(name));
+    const auto keysMade = [&]() -> const QSet<QString>& {
+        if (keys.isEmpty())
+            for (const QString& name : names) keys.insert(rowKey(name));
+        return keys;
+    };
     const int nameField = DataSet->FieldIndex(u"Name");
-    const int deleted = DataSet->DeleteRows(
-        [&](int row) { return keys.contains(rowKey(DataSet->Value(row, nameField).toString())); });
+    const int deleted = DataSet->DeleteRows([&](int row) {
+        const QString name = DataSet->Value(row, nameField).toString();
+        return names.contains(name) || keysMade().contains(rowKey(name));
+    });
     if (deleted <= 0) return 0;
-    for (const QString& key : keys)
-        if (const auto row = RowLuminance.constFind(key); row != RowLuminance.cend()) {
-            LuminanceRows -= *row ? 1 : 0;
-            RowLuminance.erase(row);
-        }
+    if (DataSet->RowCount() == 0) {
+        RowLuminance.clear();
+        LuminanceRows = 0;
+    } else {
+        for (const QString& key : keysMade())
+            if (const auto row = RowLuminance.constFind(key); row != RowLuminance.cend()) {
+                LuminanceRows -= *row ? 1 : 0;
+                RowLuminance.erase(row);
+            }
+    }
     relabel();
     return deleted;
 }

@@ -135,6 +135,7 @@ int RunStepsOffWindowThread(const TWindowSteps& steps, TWaitDialog* progress) {
         std::atomic<int> Done{0};
         std::atomic<int> Taken{0};
         std::atomic<bool> Cancel{false};
+        std::atomic<bool> Settling{false};  // a take waits for its Settle
     };
     TShared shared;
     const int count = steps.Count;
@@ -152,17 +153,57 @@ int RunStepsOffWindowThread(const TWindowSteps& steps, TWaitDialog* progress) {
         cancelled = QObject::connect(progress->btnCancel, &QDialogButtonBox::rejected, progress,
                                      [&shared] { shared.Cancel.store(true); });
     }
-    const auto tick = [&] {
-        const int done = shared.Done.load(std::memory_order_acquire);
-        const int taken = shared.Taken.load(std::memory_order_relaxed);
-        if (done > taken) {
-            const int took = std::clamp(steps.Take(taken, done), 1, done - taken);
-            shared.Taken.store(taken + took, std::memory_order_release);
-        }
+    const auto showProgress = [&] {
         if (!progress) return;
         const int now = shared.Taken.load(std::memory_order_relaxed);
         progress->SetPercent(static_cast<int>(static_cast<long long>(now) * 100 / count));
         if (steps.Text) progress->SetText(steps.Text(now, count));
+    };
+    const auto take = [&] {
+        const int done = shared.Done.load(std::memory_order_acquire);
+        const int taken = shared.Taken.load(std::memory_order_relaxed);
+        if (done <= taken) return false;
+        const int took = std::clamp(steps.Take(taken, done), 1, done - taken);
+        shared.Taken.store(taken + took, std::memory_order_release);
+        return true;
+    };
+    // With a Settle, a take and then each share of its Settle run in turns
+    // of the window's own (a timer of no delay fires once the window has
+    // served what waits meanwhile), the next take at once while steps wait
+    // to be taken; the tick only starts them.
+    QTimer turn;
+    turn.setSingleShot(true);
+    turn.setInterval(0);
+    bool taking = true;  // the next turn takes, else it settles
+    QObject::connect(&turn, &QTimer::timeout, &turn, [&] {
+        if (taking) {
+            taking = !take();
+            showProgress();
+        } else if (!steps.Settle()) {
+            taking = true;
+            if (shared.Done.load(std::memory_order_acquire) >
+                shared.Taken.load(std::memory_order_relaxed)) {
+                turn.start();
+                return;
+            }
+        }
+        if (taking) {
+            shared.Settling.store(false, std::memory_order_release);
+        } else {
+            turn.start();
+        }
+    });
+    const auto tick = [&] {
+        if (!steps.Settle) {
+            take();
+        } else if (taking && !turn.isActive() &&
+                   shared.Done.load(std::memory_order_acquire) >
+                       shared.Taken.load(std::memory_order_relaxed)) {
+            // Told before the take is: the worker's end waits for it.
+            shared.Settling.store(true, std::memory_order_release);
+            turn.start();
+        }
+        showProgress();
     };
     const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
     RunOffWindowThread(
@@ -175,9 +216,11 @@ int RunStepsOffWindowThread(const TWindowSteps& steps, TWaitDialog* progress) {
                 steps.Step(i);
                 shared.Done.store(i + 1, std::memory_order_release);
             }
-            // What was done is taken before the wait ends, after a Cancel too.
+            // What was done is taken, and has settled, before the wait ends,
+            // after a Cancel too.
             while (shared.Taken.load(std::memory_order_acquire) <
-                   shared.Done.load(std::memory_order_relaxed))
+                       shared.Done.load(std::memory_order_relaxed) ||
+                   shared.Settling.load(std::memory_order_acquire))
                 pause();
         },
         {.Progress = progress,

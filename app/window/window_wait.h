@@ -54,6 +54,12 @@ struct TWindowSteps {
     // The progress window's text after `taken` of Count steps (none: the
     // text stays).
     std::function<QString(int taken, int count)> Text;
+    // On the window thread, in a turn of the window's own after a take
+    // (none: nothing): what the take leaves to do, such as drawing what its
+    // rows changed, so that the window waits for neither the take and it at
+    // once. Called again at the next turn while it returns true. The run
+    // ends once the last take has settled.
+    std::function<bool()> Settle;
     // The worker waits while this many steps are done and not yet taken.
     int ReadAhead = 64;
     int TickMs = 50;

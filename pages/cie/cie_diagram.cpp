@@ -408,8 +408,14 @@ void TOmlexCIE::RemoveAllPoints() {
 
 void TOmlexCIE::RemovePoints(const QSet<QString>& names) {
     if (names.isEmpty()) return;
-    QSet<QString> keys;
-    for (const QString& name : names) keys.insert(CutName(name));
+    // The points' keys are the names cut to kNameLength: only a longer name
+    // needs its key made.
+    const bool cut = std::any_of(names.begin(), names.end(),
+                                 [](const QString& name) { return name.size() > kNameLength; });
+    QSet<QString> cutKeys;
+    if (cut)
+        for (const QString& name : names) cutKeys.insert(CutName(name));
+    const QSet<QString>& keys = cut ? cutKeys : names;
     const auto gone = [&](const std::unique_ptr<TCiePoint>& point) {
         return keys.contains(point->Name);
     };

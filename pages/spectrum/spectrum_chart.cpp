@@ -609,6 +609,8 @@ TOmlexSptm::~TOmlexSptm() {
     if (highlight_) highlight_->Forget();
     lines_->ForgetAll();
     for (QLineSeries* s : itemSeries_) delete s;
+    if (dyingTimer_) dyingTimer_->stop();
+    for (QLineSeries* s : dying_) delete s;
     // The grid may outlive this object (or be shared with another chart
     // control): this object's delegate must not call back.
     if (gridDelegate_) {
@@ -818,11 +820,42 @@ void TOmlexSptm::RemoveItems(const QSet<QString>& names) {
     for (QLineSeries* s : gone) {
         curveGone(s, &redraw);
         forgetSeries(s);
-        lines_->Forget(s);
-        delete s;
     }
+    letGo(std::move(gone));
     if (redraw) curvesChanged();
     RefreshMarkerGrid();
+}
+
+void TOmlexSptm::letGo(std::vector<QLineSeries*> series) {
+    if (dying_.empty()) {
+        dying_ = std::move(series);
+    } else {
+        dying_.insert(dying_.end(), series.begin(), series.end());
+    }
+    if (dying_.empty()) return;
+    if (!dyingTimer_) {
+        dyingTimer_ = std::make_unique<QTimer>();
+        dyingTimer_->setSingleShot(true);
+        dyingTimer_->setInterval(0);
+        QObject::connect(dyingTimer_.get(), &QTimer::timeout, dyingTimer_.get(),
+                         [this] { freeDying(); });
+    }
+    dyingTimer_->start();
+}
+
+void TOmlexSptm::freeDying() {
+    constexpr std::size_t kFreedAtOnce = 256;
+    const std::size_t keep = dying_.size() > kFreedAtOnce ? dying_.size() - kFreedAtOnce : 0;
+    for (std::size_t i = keep; i < dying_.size(); ++i) {
+        lines_->Forget(dying_[i]);
+        delete dying_[i];
+    }
+    dying_.resize(keep);
+    if (dying_.empty()) {
+        std::vector<QLineSeries*>().swap(dying_);
+    } else {
+        dyingTimer_->start();
+    }
 }
 
 void TOmlexSptm::EndUpdate() {

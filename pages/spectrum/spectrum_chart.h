@@ -28,6 +28,7 @@ class QLineSeries;
 class QPainter;
 class QRect;
 class QTableWidget;
+class QTimer;
 class QValueAxis;
 class TColorDialog;
 class TColumnDecimator;
@@ -263,4 +264,11 @@ private:
     mutable QFont widthFont_;
     QMetaObject::Connection plotAreaChanged_;
     std::vector<QMetaObject::Connection> fillUpdates_;
+    // The series of removed curves, off every list of the chart, freed a
+    // share at a time in the window's next turns: thousands of them freed
+    // at once would hold the window.
+    std::vector<QLineSeries*> dying_;
+    std::unique_ptr<QTimer> dyingTimer_;
+    void letGo(std::vector<QLineSeries*> series);
+    void freeDying();
 };

@@ -473,11 +473,15 @@ void TfrmView::ToggleItemHighlight(const QString& name) {
 
 void TfrmView::freeItem(std::unique_ptr<TSPTankItem> item) {
     // Every pane lets go of the item before it is freed (on return).
-    selection_.Forget(item.get());
-    if (frmSptm1->CurrentItem() == item.get()) frmSptm1->SetCurrentItem(nullptr);
+    forgetItem(item.get());
+}
+
+void TfrmView::forgetItem(const TSPTankItem* item) {
+    selection_.Forget(item);
+    if (frmSptm1->CurrentItem() == item) frmSptm1->SetCurrentItem(nullptr);
     for (TSPTankItem*& slot : list_.DeviceItems)
-        if (slot == item.get()) slot = nullptr;
-    frmQuickView1->ForgetItem(item.get());
+        if (slot == item) slot = nullptr;
+    frmQuickView1->ForgetItem(item);
 }
 
 void TfrmView::resetQuickViewIfEmpty() {
@@ -508,8 +512,10 @@ void TfrmView::RemoveItems(const QSet<QString>& names) {
     frmSptm1->RemoveItems(names);
     cie1931()->RemovePoints(names);
     cie1976()->RemovePoints(names);
-    for (std::unique_ptr<TSPTankItem>& item : gone) freeItem(std::move(item));
-    TSPTankItems().swap(gone);
+    // The items are freed off the window thread once every pane has let go
+    // of them (thousands of records take milliseconds to free).
+    for (const std::unique_ptr<TSPTankItem>& item : gone) forgetItem(item.get());
+    frmSpData1->freedRows.Free(std::move(gone));
     resetQuickViewIfEmpty();
     // What the rows held goes back to the system.
     TrimHeapSoon();

@@ -269,6 +269,8 @@ private:
     void hideRunCurves();
     // Every pane lets go of the item, then it is freed.
     void freeItem(std::unique_ptr<TSPTankItem> item);
+    // Every pane lets go of the item (it is freed next).
+    void forgetItem(const TSPTankItem* item);
     // The quick view's empty state once the list is empty.
     void resetQuickViewIfEmpty();
     // The name of the row that stays current when the named rows go (empty

@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QSaveFile>
 #include <QSet>
+#include <array>
 #include <functional>
+#include <optional>
 
 #include "app/capture/capture_tasks.h"
 #include "app/settings/app_log.h"
@@ -71,8 +73,9 @@ QString NamedFiles(const QStringList& paths) {
     return named.join(u'\n');
 }
 
-// The window thread's time a tick of a file run may spend on the rows.
-constexpr qint64 kTakeBudgetMs = 25;
+// The window thread's time a take of a file run may spend on the rows (the
+// panes are drawn in turns of their own after it).
+constexpr qint64 kTakeBudgetMs = 12;
 
 }  // namespace
 
@@ -129,6 +132,18 @@ void TfrmView::LoadMeasurementFiles(int unitCode) {
     QStringList reasons;
     QList<QStringList> refused;
     bool cleared = false;
+    // The chart's marker grid and each diagram are held for the run and
+    // drawn after a take, each in a turn of the window's own: the window
+    // waits for the rows of a take, then for one pane's drawing at a time.
+    std::array<std::optional<THeldPanes>, 3> panes;
+    const auto hold = [&](std::size_t k) {
+        if (k == 0)
+            panes[k].emplace(frmSptm1, nullptr, nullptr);
+        else
+            panes[k].emplace(nullptr, k == 1 ? cie1931() : nullptr, k == 2 ? cie1976() : nullptr);
+    };
+    for (std::size_t k = 0; k < panes.size(); ++k) hold(k);
+    std::size_t drawn = 0;  // the pane drawn at the next turn
     TWindowSteps steps;
     steps.Count = static_cast<int>(files.size());
     steps.Step = [&](int i) {
@@ -138,9 +153,9 @@ void TfrmView::LoadMeasurementFiles(int unitCode) {
         if (!r.Item) r.Refusal = lastFileRefusal();
     };
     steps.Take = [&](int first, int last) {
-        // A share of the window's time at a tick; the panes draw once for it
-        // and the grid moves to its last row once.
-        const THeldPanes held(frmSptm1, cie1931(), cie1976(), frmSpData1);
+        // A share of the window's time at a tick; the grid moves to its last
+        // row once.
+        const THeldPanes held(nullptr, nullptr, nullptr, frmSpData1);
         QElapsedTimer spent;
         spent.start();
         int i = first;
@@ -167,10 +182,17 @@ void TfrmView::LoadMeasurementFiles(int unitCode) {
         }
         return i - first;
     };
+    steps.Settle = [&] {
+        panes[drawn].reset();
+        hold(drawn);
+        drawn = (drawn + 1) % panes.size();
+        return drawn != 0;
+    };
     steps.Text = [this](int taken, int count) {
         return message("M_FORM_PROCESS") + QStringLiteral("  %1 / %2").arg(taken).arg(count);
     };
     RunStepsOffWindowThread(steps, &fileWaitWindow());
+    for (std::optional<THeldPanes>& pane : panes) pane.reset();
     // At the program's end no box is shown.
     if (reasons.isEmpty() || ProgramEnding().load()) return;
     QStringList text;

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <numeric>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -129,6 +130,36 @@ TEST(WindowWait, StepsAreTakenInOrderOnTheWindowThreadAndACancelKeepsWhatWasDone
         }
         EXPECT_FALSE(wait.isVisible());
     }
+}
+
+// What a take leaves to do (the panes' drawing of its rows) runs after it,
+// never inside it, a share per turn while it asks for another; the next take
+// waits for the last share, and the run ends only once the last take has
+// settled.
+TEST(WindowWait, StepsSettleAfterTheirTakesAndBeforeTheRunEnds) {
+    EnsureApplication();
+    std::vector<char> log;
+    int share = 0;
+    TWindowSteps steps;
+    steps.Count = 12;
+    steps.TickMs = 1;
+    steps.ReadAhead = 2;
+    steps.Step = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+    steps.Take = [&](int, int) {
+        log.push_back('T');
+        return 1;
+    };
+    steps.Settle = [&] {
+        // Three shares a round: a, b, then c ends it.
+        log.push_back(static_cast<char>('a' + share));
+        share = (share + 1) % 3;
+        return share != 0;
+    };
+    EXPECT_EQ(RunStepsOffWindowThread(steps, nullptr), steps.Count);
+    // Each take, then its whole round, the last before the run returned.
+    std::string expected;
+    for (int i = 0; i < steps.Count; ++i) expected += "Tabc";
+    EXPECT_EQ(std::string(log.begin(), log.end()), expected);
 }
 
 }  // namespace

@@ -253,6 +253,61 @@ TEST_F(DataSetTest, CommaSeparatorReachesTheCells) {
     EXPECT_EQ(commaTable.Value(0, u"x").toString(), u"0,3127");
 }
 
+// A list's rows are found by name ignoring letter case; the names held are
+// counted by a key, so the key must join exactly the names the search joins
+// (case folding, not lower case: a final sigma, the Kelvin sign, a title-case
+// digraph and characters of two 16-bit units), and must follow every change
+// of the rows.
+TEST(DataTable, NameIndexFindsExactlyWhatTheSearchFinds) {
+    const auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
+    struct TCase {
+        QString Held;
+        QString Asked;
+        bool Found;
+    };
+    const std::vector<TCase> cases{
+        {text("Lamp"), text("LAMP"), true},
+        {text("\xCE\xA3\xCE\x91\xCE\xA3"), text("\xCF\x83\xCE\xB1\xCF\x82"), true},  // ΣΑΣ, σας
+        {text("\xE2\x84\xAA"
+              "1"),
+         text("k1"), true},                                          // Kelvin sign
+        {text("\xC7\x85"), text("\xC7\x86"), true},                  // ǅ, ǆ
+        {text("\xF0\x90\x90\x80"), text("\xF0\x90\x90\xA8"), true},  // Deseret capital, small
+        {text("stra\xC3\x9F"
+              "e"),
+         text("STRASSE"), false},
+        {text("0001_a.txt"), text("0001_a.txt "), false},
+        {QString(QChar(0xD801)) + u'x', QString(QChar(0xD801)) + u'X', true},  // a lone half
+        {text("\xF0\x90\x90\x80"), QString(QChar(0xD801)), false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Held.toStdString() + " / " + c.Asked.toStdString());
+        ASSERT_EQ(QStringView(c.Held).compare(c.Asked, Qt::CaseInsensitive) == 0, c.Found);
+        TDataTable t;
+        ASSERT_TRUE(t.AddFieldDef(QStringLiteral("Name"), kFieldWideString, 64, true));
+        ASSERT_TRUE(t.CreateDataSet() && t.Open());
+        t.IndexField(0);
+        ASSERT_TRUE(t.Append() && t.SetField(0, QStringLiteral("other")) && t.Post());
+        ASSERT_TRUE(t.Append() && t.SetField(0, c.Held) && t.Post());
+        EXPECT_EQ(t.Locate(0, c.Asked, true), c.Found ? 1 : -1);
+        EXPECT_EQ(t.Locate(0, c.Held, false), 1);
+        // A name written over, deleted or taken by a pass goes from the count.
+        ASSERT_TRUE(t.EditRow(1) && t.SetField(0, QStringLiteral("renamed")) && t.Post());
+        EXPECT_EQ(t.Locate(0, c.Held, true), -1);
+        EXPECT_EQ(t.Locate(0, u"RENAMED", true), 1);
+        ASSERT_TRUE(t.EditRow(1) && t.SetField(0, c.Held) && t.Post());
+        ASSERT_TRUE(t.Append() && t.SetField(0, c.Asked) && t.Post());
+        t.MoveTo(1);
+        ASSERT_TRUE(t.Delete());
+        EXPECT_EQ(t.Locate(0, c.Held, true), c.Found ? 1 : -1);
+        EXPECT_EQ(t.DeleteRows([&](int row) { return t.Value(row, 0).toString() == c.Asked; }), 1);
+        EXPECT_EQ(t.Locate(0, c.Asked, true), -1);
+        EXPECT_EQ(t.Locate(0, u"OTHER", true), 0);
+        ASSERT_TRUE(t.DeleteAll());
+        EXPECT_EQ(t.Locate(0, u"other", true), -1);
+    }
+}
+
 TEST(DataTable, EditRulesAndConversions) {
     TDataTable t;
     EXPECT_FALSE(t.Open());
