@@ -61,8 +61,18 @@ QList<QPointF> PlotColumnPoints(const QList<QPointF>& samples, double xFrom, dou
     // more than two): the samples themselves, shared rather than copied.
     if (begin == 0 && end == samples.size()) {
         bool fits = true;
-        for (qsizetype i = 2; fits && i < samples.size(); ++i)
-            fits = columnOf(samples[i].x()) != columnOf(samples[i - 2].x());
+        if (samples.size() > 2) {
+            // Each sample's column found once (a resize looks at every
+            // sample of thousands of curves): those of the two before it
+            // are carried along.
+            int twoBefore = columnOf(samples[0].x()), oneBefore = columnOf(samples[1].x());
+            for (qsizetype i = 2; fits && i < samples.size(); ++i) {
+                const int column = columnOf(samples[i].x());
+                fits = column != twoBefore;
+                twoBefore = oneBefore;
+                oneBefore = column;
+            }
+        }
         if (fits) return samples;
     }
     QList<QPointF> out;
