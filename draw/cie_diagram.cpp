@@ -1,6 +1,7 @@
 #include "draw/cie_diagram.h"
 
 #include <QFontMetricsF>
+#include <QHashFunctions>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -350,6 +352,42 @@ private:
     std::map<std::pair<quint64, double>, std::vector<TPart>> pictures_;
 };
 
+// The marks drawn in whole pixels that a later mark covers exactly: on a
+// raster picture, at full opacity, a mark of one colour and width at one
+// pixel paints every pixel of an earlier such mark again with the same
+// value, so the earlier one is left out (thousands of curves captured from a
+// few lights fall on a few pixels). Empty when marks are smoothed or the
+// painter does not paint pixels.
+std::vector<bool> coveredMarks(const QPainter& p, const TCieMapping& map, const TCieDiagramStyle& s,
+                               const std::vector<TCieMark>& marks) {
+    const QPaintEngine* engine = p.paintEngine();
+    if (s.Antialiasing || !engine || engine->type() != QPaintEngine::Raster || p.opacity() < 1 ||
+        p.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return {};
+    struct TKey {
+        int X, Y;
+        QRgb Colour;
+        double Width;
+        bool operator==(const TKey&) const = default;
+    };
+    struct THash {
+        std::size_t operator()(const TKey& k) const {
+            return qHashMulti(0, k.X, k.Y, k.Colour, k.Width);
+        }
+    };
+    std::vector<bool> covered(marks.size(), false);
+    std::unordered_set<TKey, THash> later;
+    for (std::size_t i = marks.size(); i-- > 0;) {
+        const TCieMark& m = marks[i];
+        int x = 0, y = 0;
+        if (!CieMarkDrawable(m.C1, m.C2) || m.Colour.alpha() != 255 ||
+            !map.ToPixel(m.C1, m.C2, x, y))
+            continue;
+        covered[i] = !later.insert({x, y, m.Colour.rgba(), m.Width}).second;
+    }
+    return covered;
+}
+
 void drawMarks(QPainter& p, const TCieMapping& map, const TCieDiagramStyle& s,
                const std::vector<TCieMark>& marks) {
     const double h = s.MarkHalf;
@@ -357,8 +395,10 @@ void drawMarks(QPainter& p, const TCieMapping& map, const TCieDiagramStyle& s,
                         std::all_of(marks.begin(), marks.end(),
                                     [](const TCieMark& m) { return m.Colour.alpha() == 255; });
     TCrossPictures crosses(static_cast<int>(h));
-    for (const TCieMark& m : marks) {
-        if (!CieMarkDrawable(m.C1, m.C2)) continue;
+    const std::vector<bool> covered = coveredMarks(p, map, s, marks);
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const TCieMark& m = marks[i];
+        if (!CieMarkDrawable(m.C1, m.C2) || (!covered.empty() && covered[i])) continue;
         if (copied) {
             int x = 0, y = 0;
             if (map.ToPixel(m.C1, m.C2, x, y)) crosses.Draw(p, x, y, m);

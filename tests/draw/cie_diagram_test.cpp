@@ -176,4 +176,48 @@ TEST(CieMarks, CrossesPaintThePixelsOfTheirLines) {
     }
 }
 
+// Marks drawn in whole pixels over each other: the picture is that of the
+// marks drawn one after the other, whichever marks come again later at the
+// same pixel (the one drawn last shows on top, a wider one under it shows
+// around it).
+TEST(CieMarks, AMarkDrawnAgainShowsAsDrawnLast) {
+    const QColor red(255, 0, 0), blue(0, 0, 255), green(0, 160, 0);
+    const auto mark = [](double x, QColor colour, double width) {
+        return TCieMark{x, 0.4, colour, width};
+    };
+    const auto picture = [](const std::vector<TCieMark>& marks) {
+        QImage image(200, 200, QImage::Format_RGB32);
+        QImage background(8, 8, QImage::Format_RGB32);
+        background.fill(QColor(90, 90, 90));
+        TCieDiagramStyle style;
+        style.Planckian = QPen(Qt::NoPen);
+        QPainter p(&image);
+        DrawCieDiagram(p, kCieKind1931, TCieMapping(200, 200), background, style, marks);
+        return image;
+    };
+    struct TCase {
+        std::vector<TCieMark> Drawn, Same;
+        bool OrderShows;  // the picture of the first two marks alone differs
+    } cases[] = {
+        {{mark(0.4, red, 2), mark(0.4, blue, 3), mark(0.4, red, 2)},
+         {mark(0.4, blue, 3), mark(0.4, red, 2)},
+         true},
+        {{mark(0.4, red, 2), mark(0.405, green, 2), mark(0.4, red, 2), mark(0.405, green, 2)},
+         {mark(0.4, red, 2), mark(0.405, green, 2)},
+         false},
+        {{mark(0.4, red, 2), mark(0.4, red, 3), mark(0.4, red, 2)},
+         {mark(0.4, red, 3), mark(0.4, red, 2)},
+         true},
+    };
+    for (const TCase& c : cases) {
+        const QImage drawn = picture(c.Drawn);
+        EXPECT_EQ(drawn, picture(c.Same));
+        // Not the picture of the first of the repeated marks kept on top.
+        const std::vector<TCieMark> firstTwo(c.Drawn.begin(), c.Drawn.begin() + 2);
+        if (c.OrderShows) {
+            EXPECT_NE(drawn, picture(firstTwo));
+        }
+    }
+}
+
 }  // namespace
