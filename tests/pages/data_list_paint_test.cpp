@@ -1,8 +1,9 @@
-// What the measurement view's data list shows on screen after loads: every
-// visible cell as a fresh drawing of the rows draws it, with no cell left as
-// an earlier paint drew it. The shown pixels are the window's backing store
-// (what the last paints left, scrolls included); the fresh drawing is the
-// viewport rendered anew.
+// What the measurement view's data list shows on screen after loads and
+// every other change of its rows: each visible cell as a fresh drawing of the
+// rows draws it, none left as an earlier paint drew it. The shown pixels are
+// the window as the screen holds it, taken without a repaint (what the last
+// paints and scrolls left); the fresh drawing is the grid's viewport
+// rendered anew.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
