@@ -1,8 +1,9 @@
-// What the measurement view's data list shows on screen after loads: every
-// visible cell as a fresh drawing of the rows draws it, with no cell left as
-// an earlier paint drew it. The shown pixels are the window's backing store
-// (what the last paints left, scrolls included); the fresh drawing is the
-// viewport rendered anew.
+// What the measurement view's data list shows on screen after loads and
+// every other change of its rows: each visible cell as a fresh drawing of the
+// rows draws it, none left as an earlier paint drew it. The shown pixels are
+// the window as the screen holds it, taken without a repaint (what the last
+// paints and scrolls left); the fresh drawing is the grid's viewport
+// rendered anew.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
@@ -281,9 +282,9 @@ TEST_F(ListPaintTest, LoadedRowsShowTheirOwnIdsOnScreen) {
     }
 }
 
-// Every way the rows change, each with the list in its own order and
-// sorted by the column the change writes: the grid shows every visible cell
-// as the rows now are.
+// Every way the rows change, each with the column it writes in view and the
+// list in its own order, then sorted by that column: the grid shows every
+// visible cell as the rows now are.
 TEST_F(ListPaintTest, EveryChangeOfTheRowsIsShown) {
     using TChange = std::function<void(TfrmView&)>;
     TfrmSpData* list = nullptr;
@@ -291,7 +292,7 @@ TEST_F(ListPaintTest, EveryChangeOfTheRowsIsShown) {
     const auto item = [&](int row) { return page->List().FindByName(name(row)); };
     const struct {
         const char* Case;
-        const char16_t* Sort;  // the column sorted by before the change (none: null)
+        const char16_t* Field;  // the column it writes: in view, and sorted by in turn
         TChange Change;
     } cases[] = {
         {"a row rewritten", u"ID",
@@ -311,7 +312,10 @@ TEST_F(ListPaintTest, EveryChangeOfTheRowsIsShown) {
         {"all checked", u"State", [&](TfrmView& p) { p.CheckAllItems(); }},
         {"all unchecked", u"State",
          [&](TfrmView& p) {
-             p.CheckAllItems();
+             // Each row checked by its own click and shown so first.
+             for (int row = 0; row < list->cdsSPTank.RowCount(); ++row)
+                 p.CellClicked(row, QStringLiteral("State"));
+             settle();
              p.UncheckAllItems();
          }},
         {"a colour", u"Color",
@@ -349,7 +353,7 @@ TEST_F(ListPaintTest, EveryChangeOfTheRowsIsShown) {
          }},
     };
     for (const auto& c : cases)
-        for (const char16_t* sort : {static_cast<const char16_t*>(nullptr), c.Sort}) {
+        for (const char16_t* sort : {static_cast<const char16_t*>(nullptr), c.Field}) {
             SCOPED_TRACE(std::string(c.Case) + (sort ? " (sorted)" : ""));
             open(QSize(1000, 700));
             list = page->frmSpData1;
@@ -357,7 +361,9 @@ TEST_F(ListPaintTest, EveryChangeOfTheRowsIsShown) {
                 spectrumFile("CIE_A"), {QStringLiteral("A1232_60°"), QStringLiteral("A1242_60°"),
                                         QStringLiteral("A1232_60°"), QStringLiteral("A1242_60°")});
             load(files);
-            if (sort) list->dbgTankTitleClick(list->cdsSPTank.FieldIndex(sort));
+            const int field = list->cdsSPTank.FieldIndex(c.Field);
+            if (sort) list->dbgTankTitleClick(field);
+            list->dbgTank->scrollTo(list->dbgTank->model()->index(0, field));
             settle();
             ASSERT_EQ(staleCells(), QStringList());
             c.Change(*page);
