@@ -157,6 +157,18 @@ bool usableRawTable(const TPointTable& t) {
     return true;
 }
 
+// The grid a, a + step, ... (float accumulation, as DevResampleTable steps)
+// is the table's own wavelengths one for one: the table read at its own
+// points (a spectrum file's or a log's cells), where every interpolation
+// gives the table's values as they are.
+bool gridIsTable(const TPointTable& t, float a, float b, float step, int count) {
+    if (t.Count != count) return false;
+    int k = 0;
+    for (float w = a; w <= b && k < count; w += step, ++k)
+        if (t.Wavelength[k] != w) return false;
+    return k == count;
+}
+
 // Interpolates the raw table at a, a + step, ... (float accumulation).
 bool resampleRaw(TMeasureResult* r, float a, float b, float step, bool lagrange) {
     TSpectrum* s = r->Spectrum;
@@ -164,7 +176,10 @@ bool resampleRaw(TMeasureResult* r, float a, float b, float step, bool lagrange)
     const TPointTable t = rawPointTable(r);
     if (!s || count < 1 || !usableRawTable(t)) return false;
     float values[kSpectrumCapacity] = {};
-    DevResampleTable(t, a, b, step, count, values, lagrange);
+    if (gridIsTable(t, a, b, step, count))
+        std::copy(t.Value, t.Value + count, values);
+    else
+        DevResampleTable(t, a, b, step, count, values, lagrange);
     for (int i = 0; i < count; ++i)
         if (!std::isfinite(values[i])) return false;
     std::memcpy(s->Values, values, sizeof values);

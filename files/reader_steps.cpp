@@ -366,6 +366,15 @@ __attribute__((always_inline)) inline TPlainNumber scanPlainNumber(const char* p
         const int wholeDigits = count - decimals;
         if (decimals == 3 && wholeDigits <= 3 && *whole != '0') return {p};
     }
+    // Digits up to 2^24 over ten to at most the tenth are both exact floats:
+    // their float quotient is the exact value correctly rounded to float at
+    // once, as the double's below is wherever it is taken.
+    static constexpr float kFloatTens[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                           1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    if (digits <= (std::uint64_t{1} << 24) && decimals <= 10) {
+        const float f = static_cast<float>(digits) / kFloatTens[decimals];
+        return {p, true, negative ? -f : f};
+    }
     static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const double q = static_cast<double>(digits) / kTens[decimals];

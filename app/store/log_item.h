@@ -19,7 +19,7 @@
 // Storage of log items and their spectra. A log file's reading threads make
 // tens of thousands of both at once: a heap block each would grow the heap a
 // page at a time under every thread. While a TLogStoreBlocks lives on a
-// thread, the thread cuts them from blocks of its own of 64 KB instead; a
+// thread, the thread cuts them from blocks of its own of 2 MB instead; a
 // block goes back to the heap when the last thing cut from it is freed (from
 // any thread). Elsewhere (a log run adding one sample at a time) each is a
 // heap block of its own. Pieces are aligned to 8 bytes.

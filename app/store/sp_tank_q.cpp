@@ -111,10 +111,12 @@ namespace {
 struct alignas(16) TLogBlock {
     std::atomic<std::size_t> Live{1};
 };
-// 64 KB with the heap's own 16 bytes before it: few enough blocks that making
-// them costs nothing, small enough that each reading thread's last block,
-// partly used, counts little.
-constexpr std::size_t kLogBlockBytes = 64 * 1024 - 16;
+// 2 MB on a 2 MB boundary: the system may map a block as one large page, with
+// one fault rather than 512 (a day's log fills about a hundred blocks, and
+// faults cost most of the time its pieces take); still small enough that each
+// reading thread's last block, partly used, counts little beside them.
+constexpr std::size_t kLogBlockBytes = 2 * 1024 * 1024;
+constexpr std::align_val_t kLogBlockAlign{kLogBlockBytes};
 // Larger pieces are heap blocks of their own.
 constexpr std::size_t kLargestLogPiece = 16 * 1024;
 static_assert(kLargestLogPiece <= kLogBlockBytes - sizeof(TLogBlock));
@@ -145,7 +147,7 @@ void deleteLogBlock(TLogBlock* block) noexcept {
     ASAN_UNPOISON_MEMORY_REGION(block, kLogBlockBytes);
 #endif
     block->~TLogBlock();
-    ::operator delete(block);
+    ::operator delete(block, kLogBlockAlign);
 }
 
 void releaseLogBlock(TLogBlock* block) noexcept {
@@ -173,9 +175,13 @@ struct TLogBlockCursor {
 };
 thread_local TLogBlockCursor logCursor;
 
-// Maps the whole pages of a new block in one call: the pieces are written
-// soon, and a fault per page costs far more than the call.
+// Maps the whole pages of a new block in one call, as a large page where the
+// system makes them on request: the pieces are written soon, and a fault per
+// page costs far more than the call.
 void populate(void* bytes, std::size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(bytes, size, MADV_HUGEPAGE);
+#endif
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
     const auto page = static_cast<std::uintptr_t>(4096);
     const auto a = (reinterpret_cast<std::uintptr_t>(bytes) + page - 1) & ~(page - 1);
@@ -189,7 +195,7 @@ void populate(void* bytes, std::size_t size) {
 
 // A new block in the list of blocks; throws std::bad_alloc.
 TLogBlock* newLogBlock() {
-    void* bytes = ::operator new(kLogBlockBytes);
+    void* bytes = ::operator new(kLogBlockBytes, kLogBlockAlign);
     populate(bytes, kLogBlockBytes);
     auto* block = new (bytes) TLogBlock;
     TLogBlocks& blocks = logBlocks();
