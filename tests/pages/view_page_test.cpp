@@ -841,7 +841,8 @@ TEST_F(ViewPageTest, RowAndCellClicksKeepListRowsAndPanesInStep) {
     EXPECT_EQ(page->List().FindByName(n[2]), nullptr);
 }
 
-// Every command of the list draws each diagram once, whatever the rows: a
+// Every command of the list draws each diagram once, whatever the rows (a
+// tick of a State cell too, its row shown and its mark hidden or shown): a
 // row click hides only the marks shown, Select All and Select None write
 // the State column at once. Remove Selected Data takes the ticked rows in
 // one pass (one reset of the grid), hands their memory back, and the row
@@ -868,6 +869,8 @@ TEST_F(ViewPageTest, ListCommandsDrawEachDiagramOnceAndARemoveShowsTheRowLeftCur
         {"row click", [&] { clickCell(n[4], u"Name"); }, 0},
         {"another row click", [&] { clickCell(n[1], u"Name"); }, 0},
         {"select all", [&] { page->frmSpData1->S1->trigger(); }, 6},
+        {"a State cell's tick among the shown", [&] { clickCell(n[3], u"State"); }, 5},
+        {"the tick again", [&] { clickCell(n[3], u"State"); }, 6},
         {"row click among the shown", [&] { clickCell(n[2], u"Name"); }, 6},
         {"select none", [&] { page->frmSpData1->S2->trigger(); }, 0},
     };
