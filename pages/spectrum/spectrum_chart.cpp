@@ -795,7 +795,7 @@ void TOmlexSptm::RemoveAllItems() {
     replaced_.clear();
     fresh_ = nullptr;
     lines_->ForgetAll();
-    for (QLineSeries* s : series) delete s;
+    letGo(std::move(series));
     curvesChanged();
     RefreshMarkerGrid();
 }

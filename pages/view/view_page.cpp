@@ -610,7 +610,10 @@ void TfrmView::RemoveAllItems() {
     selection_.LetGo();
     selection_.SetFirstContinuous(nullptr);
     std::fill(std::begin(list_.DeviceItems), std::end(list_.DeviceItems), nullptr);
-    TSPTankItems().swap(list_.Items);
+    // The items are freed off the window thread (every pane let go of them).
+    TSPTankItems gone;
+    gone.swap(list_.Items);
+    frmSpData1->freedRows.Free(std::move(gone));
     // What the rows held goes back to the system.
     TrimHeapSoon();
 }

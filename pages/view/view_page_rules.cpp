@@ -1,5 +1,6 @@
 #include "pages/view/view_page_rules.h"
 
+#include <QHash>
 #include <algorithm>
 
 #include "app/settings/app_paths.h"
@@ -160,9 +161,12 @@ bool ViewRowChecked(const TDataTable& dataSet, int row) {
 }
 
 QStringList ViewRowNames(const TDataTable& dataSet, bool checkedOnly) {
+    const int stateField = dataSet.FieldIndex(u"State");
+    const int nameField = dataSet.FieldIndex(u"Name");
     QStringList names;
     for (int row = 0; row < dataSet.RowCount(); ++row)
-        if (!checkedOnly || ViewRowChecked(dataSet, row)) names << ViewRowName(dataSet, row);
+        if (!checkedOnly || dataSet.Value(row, stateField).toBool())
+            names << dataSet.Value(row, nameField).toString();
     return names;
 }
 
@@ -177,9 +181,16 @@ QString ViewFileMemo(const TDataTable& dataSet, const QString& name) {
 
 TViewListCounts ViewListCounts(const TDataTable& dataSet) {
     TViewListCounts c;
+    const int stateField = dataSet.FieldIndex(u"State");
+    const int modelField = dataSet.FieldIndex(u"Model");
+    // Thousands of rows name a few models: each model's pages counted once.
+    QHash<QString, int> modelPages;
     for (int row = 0; row < dataSet.RowCount(); ++row) {
-        const bool checked = dataSet.Value(row, u"State").toBool();
-        const int pages = ReportPageCount(dataSet.Value(row, u"Model").toString());
+        const bool checked = dataSet.Value(row, stateField).toBool();
+        const QString model = dataSet.Value(row, modelField).toString();
+        auto known = modelPages.constFind(model);
+        if (known == modelPages.cend()) known = modelPages.insert(model, ReportPageCount(model));
+        const int pages = *known;
         ++c.Rows;
         c.ReportPages += pages;
         if (checked) {
