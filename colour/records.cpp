@@ -69,17 +69,18 @@ void setDefaults(TMeasureResult* r) {
 
 }  // namespace
 
+// SpcAlloc hands out zeroed blocks: the record and its buffers are not
+// written again here, so the pages of a buffer never used (the work buffers
+// of a stored record, dropped at once) are never touched.
 TMeasureResult* SpcNewResult() {
     auto* r = static_cast<TMeasureResult*>(SpcAlloc(sizeof(TMeasureResult)));
     if (!r) return nullptr;
-    std::memset(static_cast<void*>(r), 0, sizeof *r);
     for (auto member : kBuffers) {
         auto* s = static_cast<TSpectrum*>(SpcAlloc(sizeof(TSpectrum)));
         if (!s) {
             SpcFreeResult(r);
             return nullptr;
         }
-        std::memset(s, 0, sizeof *s);
         r->*member = s;
     }
     auto* tables = static_cast<TRawTables*>(SpcAlloc(sizeof(TRawTables)));
@@ -87,7 +88,6 @@ TMeasureResult* SpcNewResult() {
         SpcFreeResult(r);
         return nullptr;
     }
-    std::memset(tables, 0, sizeof *tables);
     pointIntoTables(r, tables);
     setDefaults(r);
     return r;
