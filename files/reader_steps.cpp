@@ -306,7 +306,7 @@ char refusedSeparator() {
 // The run of digits at p (before end) added to digits (digits * 10 + each,
 // modulo 2^64) and counted; where the run ends. Eight bytes at a time while
 // eight lie before end (a little-endian word: its first byte the lowest),
-// so that a spectrum cell takes one or two steps rather than a step a digit.
+// so that a spectrum cell's decimals take a step rather than a step a digit.
 __attribute__((always_inline)) inline const char* scanDigits(const char* p, const char* const end,
                                                              std::uint64_t& digits, int& count) {
     if constexpr (std::endian::native == std::endian::little) {
@@ -350,8 +350,11 @@ __attribute__((always_inline)) inline TPlainNumber scanPlainNumber(const char* p
     p += negative ? 1 : 0;
     std::uint64_t digits = 0;
     int count = 0;
+    // The whole part, mostly a digit or two, a digit at a step; the
+    // decimals, six or more, eight at a step.
     const char* const whole = p;
-    p = scanDigits(p, end, digits, count);
+    for (; p != end && *p >= '0' && *p <= '9'; ++p, ++count)
+        digits = digits * 10 + static_cast<unsigned>(*p - '0');
     if (p == whole || count > 15) return {p};
     int decimals = 0;
     if (p != end && (*p == '.' || *p == ',')) {

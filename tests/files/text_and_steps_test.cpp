@@ -327,6 +327,54 @@ TEST(ReaderSteps, ManyNumberCellsReadInOneGoAreReadNumberCell) {
     EXPECT_GT(compared, 150000);
 }
 
+// A cell the log reader reads at once (ReadPlainNumberCell) gives what
+// ReadNumberCell gives, to the bit: the writers' cells and plain decimals of
+// up to fifteen digits (but those that may be digit groups, or whose double
+// lies between two floats); any other it leaves.
+TEST(ReaderSteps, PlainNumberCellsAreReadNumberCell) {
+    // A file whose cells decided the point.
+    const TDecimalMarkScope mark(TDecimalMark::Point, 2);
+    std::mt19937 random(11);
+    std::string text;
+    int plain = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const bool decimal = i % 2 == 1;
+        if (!decimal) {
+            FileFixed6(
+                text,
+                std::ldexp(static_cast<float>(random() >> 8), -static_cast<int>(random() % 30)),
+                '.');
+        } else {
+            text.clear();
+            if (random() % 2) text += '-';
+            const int whole = 1 + static_cast<int>(random() % 7);
+            const int decimals = static_cast<int>(random() % 9);
+            for (int d = 0; d < whole; ++d) text += static_cast<char>('0' + random() % 10);
+            if (decimals > 0) text += '.';
+            for (int d = 0; d < decimals; ++d) text += static_cast<char>('0' + random() % 10);
+        }
+        float value = -1.0f;
+        float expected = -1.0f;
+        ASSERT_TRUE(ReadNumberCell(text, expected)) << text;
+        const bool read = ReadPlainNumberCell(text, value);
+        // "22,191" may be digit groups: never plain.
+        const bool groups =
+            text.find('.') != std::string::npos && text.size() - text.find('.') == 4 &&
+            text.find('.') - (text[0] == '-' ? 1 : 0) <= 3 && text[text[0] == '-' ? 1 : 0] != '0';
+        if (groups) {
+            EXPECT_FALSE(read) << text;
+        }
+        if (!read) continue;
+        ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text;
+        ++plain;
+    }
+    EXPECT_GT(plain, 90000);
+    for (const char* other : {" 1", "1 ", "1e5", "1,000.5", "+1", "1.", ".5", "", "-", "1,5"}) {
+        float value = -1.0f;
+        EXPECT_FALSE(ReadPlainNumberCell(other, value)) << other;
+    }
+}
+
 // A line's cells read as numbers one by one give what Next, the length
 // limit and ReadNumberCell give, and leave the cells after them as they were.
 TEST(ReaderSteps, NextNumberIsNextThenReadNumberCell) {
