@@ -282,7 +282,18 @@ public:
                t.dy() == std::trunc(t.dy());
     }
     void Draw(QPainter& p, int x, int y, const TCieMark& m) {
-        for (const TPart& part : picturesOf(m)) p.drawImage(QPoint(x, y) + part.Offset, part.Image);
+        const std::pair<quint64, double> key{m.Colour.rgba64(), m.Width};
+        auto found = pictures_.find(key);
+        if (found == pictures_.end()) {
+            // Marks of ever new colours would cost a picture each: past a
+            // few dozen pictures the others are drawn as their lines.
+            if (pictures_.size() >= kPicturesKept) {
+                drawCross(p, x, y, half_, EdgePen(m), QPen(m.Colour, m.Width));
+                return;
+            }
+            found = pictures_.emplace(key, picturesOf(m)).first;
+        }
+        for (const TPart& part : found->second) p.drawImage(QPoint(x, y) + part.Offset, part.Image);
     }
 
 private:
@@ -292,9 +303,8 @@ private:
         QPoint Offset;  // its top left from the cross's centre
         QImage Image;
     };
-    const std::vector<TPart>& picturesOf(const TCieMark& m) {
-        const std::pair<quint64, double> key{m.Colour.rgba64(), m.Width};
-        if (const auto found = pictures_.find(key); found != pictures_.end()) return found->second;
+    static constexpr std::size_t kPicturesKept = 64;
+    std::vector<TPart> picturesOf(const TCieMark& m) const {
         // Wide enough for the edge pen's square ends, with pixels to spare.
         const QPen edge = EdgePen(m);
         const int centre = half_ + static_cast<int>(std::ceil(edge.widthF())) + 2;
@@ -304,7 +314,7 @@ private:
             QPainter q(&image);
             drawCross(q, centre, centre, half_, edge, QPen(m.Colour, m.Width));
         }
-        return pictures_[key] = paintedParts(image, QPoint(centre, centre));
+        return paintedParts(image, QPoint(centre, centre));
     }
     // The painted pixels of a picture as rectangles: the runs of painted
     // pixels of each row, those of rows with the same runs taken together.

@@ -122,9 +122,9 @@ TEST(CieMapping, CalibrationZoomAndInverse) {
 // The whole-pixel crosses of thousands of marks are copies of one drawing
 // per colour and width: every pixel as the two pens' four lines of each mark,
 // drawn in the marks' order, paint it. Light and dark marks (their edges
-// black and white), the selected width, marks on top of each other, marks
-// half outside the image, on a diagram moved by whole pixels as a pan moves
-// it (clipped to the image) and on one not moved.
+// black and white), the selected width, marks of a hundred colours, marks
+// on top of each other, marks half outside the image, on a diagram moved by
+// whole pixels as a pan moves it (clipped to the image) and on one not moved.
 TEST(CieMarks, CrossesPaintThePixelsOfTheirLines) {
     const QColor colours[] = {Qt::red,
                               Qt::white,
@@ -137,6 +137,10 @@ TEST(CieMarks, CrossesPaintThePixelsOfTheirLines) {
     for (int i = 0; i < 140; ++i)
         marks.push_back(
             {0.012 * (i % 70), 0.0135 * ((i * 17) % 70), colours[i % 7], i % 9 == 0 ? 3.0 : 2.0});
+    // More colours than the drawing keeps pictures of.
+    for (int i = 0; i < 90; ++i)
+        marks.push_back(
+            {0.1 + 0.007 * i, 0.6 - 0.005 * i, QColor(i * 2, 250 - i * 2, (i * 37) % 256), 2.0});
     marks.push_back({0.3, 0.3, Qt::blue, 2});
     marks.push_back({0.3, 0.3, Qt::white, 3});  // over the one before
     marks.push_back({NAN, 0.3, Qt::red, 2});    // not drawn
