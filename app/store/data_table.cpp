@@ -303,6 +303,11 @@ bool TDataTable::SetFieldOfAllRows(int field, const QVariant& value) {
     return true;
 }
 
+void TDataTable::FieldShownChanged(int field) {
+    if (listener_ && field >= 0 && field < FieldCount() && !rows_.empty())
+        listener_->FieldOfAllRowsChanged(field);
+}
+
 bool TDataTable::Delete() {
     if (state_ != State::Browse || current_ < 0 || current_ >= RowCount()) return false;
     const int row = current_;

@@ -116,6 +116,10 @@ public:
     // told); false outside browse state, for an unknown field or an
     // unconvertible value.
     bool SetFieldOfAllRows(int field, const QVariant& value);
+    // Tells the view that the field's shown text changed in every row while
+    // its values did not (a view that adds to the value a text taken from
+    // outside the row, as a unit, shows it anew).
+    void FieldShownChanged(int field);
 
     void SetListener(Listener* listener) { listener_ = listener; }
     // The rows DeleteRows and DeleteAll take out are freed on this freer's

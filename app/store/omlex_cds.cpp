@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/store/data_table.h"
 #include "app/store/quantity_table.h"
@@ -220,7 +221,7 @@ void TOmlexCDS::relabel() {
     const qsizetype rows = RowLuminance.size();
     bool luminance = LuminanceRows > 0;
     bool illuminance = LuminanceRows < rows;
-    Mixed = illuminance && luminance;
+    const bool wasMixed = std::exchange(Mixed, illuminance && luminance);
     if (rows == 0) (Illuminance ? illuminance : luminance) = true;
     const QStringList labels = IlluminanceColumnLabels(illuminance, luminance);
     for (qsizetype k = 0; k < labels.size(); ++k) {
@@ -228,6 +229,10 @@ void TOmlexCDS::relabel() {
         if (field >= 0 && DataSet->FieldAt(field).DisplayLabel != labels[k])
             DataSet->SetDisplayLabel(field, labels[k]);
     }
+    // Every row's value in those columns gains or loses its unit.
+    if (Mixed != wasMixed)
+        for (const char16_t* column : kIlluminanceColumns)
+            DataSet->FieldShownChanged(DataSet->FieldIndex(column));
 }
 
 QString TOmlexCDS::MixedUnit(QStringView fieldName, QStringView rowName) const {

@@ -229,6 +229,8 @@ void TfrmQuickView::ssbBASIClistClick() {
     setup.ShowModal();
     if (!setup.TakeCommitFlag()) return;
     LoadColumns(illuminance_);
-    if (dataSet_ && dataSet_->RowCount() > 0 && dataSet_->CurrentRow() >= 0)
-        ShowValuesByName(dataSet_->Value(dataSet_->CurrentRow(), u"Name").toString());
+    if (!dataSet_) return;
+    const int row = currentRow_ ? currentRow_() : dataSet_->CurrentRow();
+    if (row >= 0 && row < dataSet_->RowCount())
+        ShowValuesByName(dataSet_->Value(row, u"Name").toString());
 }

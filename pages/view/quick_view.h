@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "pages/view/quick_view_rules.h"
 
@@ -34,8 +36,13 @@ public:
     // panels.
     void Bind(TSPTankQMgr* list, TSpLang* lang);
     // The data set of the data list, whose current row the column setup
-    // shows again (not owned; none allowed).
-    void SetDataSet(TDataTable* dataSet) { dataSet_ = dataSet; }
+    // shows again (not owned; none allowed). That row is the one `currentRow`
+    // answers (the grid's highlighted row: the data set's own current row
+    // moves with every write by name), else the data set's current row.
+    void SetDataSet(TDataTable* dataSet, std::function<int()> currentRow = {}) {
+        dataSet_ = dataSet;
+        currentRow_ = std::move(currentRow);
+    }
     // Values back to "0", bars to 0, no GAI point, no radar item.
     void ResetPanels();
     // The page's naming, its RX410D-or-LQM800 flag and the model name of the
@@ -98,5 +105,6 @@ private:
     // The panel shown and the chart panels not up to date with current_.
     TQuickViewRules rules_;
     TDataTable* dataSet_ = nullptr;
+    std::function<int()> currentRow_;
     TSpLang* lang_ = nullptr;
 };

@@ -117,7 +117,8 @@ TfrmView::TfrmView(QWidget* owner, std::int32_t* averagingCount, std::uint8_t* c
     frmSpData1->Bind(&list_, lang_, langFile_);
     frmCIE1->CreateDiagrams();
     frmQuickView1->Bind(&list_, lang_);
-    frmQuickView1->SetDataSet(&frmSpData1->cdsSPTank);
+    frmQuickView1->SetDataSet(&frmSpData1->cdsSPTank,
+                              [this] { return frmSpData1->CurrentDataRow(); });
     scheduler_ = CreateCaptureScheduler(services_.Timing, services_.Hooks);
     pageScheduler_ = NewPageScheduler(scheduler_);
     RefreshDiagrams();

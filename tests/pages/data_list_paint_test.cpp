@@ -16,10 +16,13 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QScreen>
+#include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QtMath>
 #include <algorithm>
 #include <chrono>
@@ -30,6 +33,7 @@
 #include <thread>
 
 #include "app/capture/engine_hooks.h"
+#include "app/dialogs.h"
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
 #include "app/store/data_table.h"
@@ -41,7 +45,9 @@
 #include "files/file_readers.h"
 #include "files/measurement_file.h"
 #include "files/text_codec.h"
+#include "pages/view/basic_frame.h"
 #include "pages/view/data_list.h"
+#include "pages/view/quick_view.h"
 #include "pages/view/view_page.h"
 #include "support/pages_fixture.h"
 #include "support/recording_services.h"
@@ -216,6 +222,29 @@ protected:
         return stale;
     }
 
+    // The text every cell shows, by its row's name and its field.
+    QHash<QString, QString> shownTexts() const {
+        const TfrmSpData* l = page->frmSpData1;
+        const TDataTable& t = l->cdsSPTank;
+        QHash<QString, QString> texts;
+        for (int r = 0; r < t.RowCount(); ++r)
+            for (int f = 0; f < t.FieldCount(); ++f)
+                texts.insert(t.Value(r, u"Name").toString() + u'|' + t.FieldAt(f).Name,
+                             l->CellText(r, t.FieldAt(f).Name));
+        return texts;
+    }
+    // A user's click on the cell of the data set row and field.
+    void clickCell(int dataRow, const char16_t* field) {
+        TfrmSpData* l = page->frmSpData1;
+        const QModelIndex at =
+            l->dbgTank->model()->index(l->GridRowOf(dataRow), l->cdsSPTank.FieldIndex(field));
+        l->dbgTank->scrollTo(at);
+        settle();
+        QTest::mouseClick(l->dbgTank->viewport(), Qt::LeftButton, {},
+                          l->dbgTank->visualRect(at).center());
+        settle();
+    }
+
     QTemporaryDir dir;
     TEngineHooks saved;
     TRecordedServices rec;
@@ -370,6 +399,184 @@ TEST_F(ListPaintTest, EveryChangeOfTheRowsIsShown) {
             settle();
             EXPECT_EQ(staleCells(), QStringList());
         }
+}
+
+// Every change of the state a cell's shown text takes from outside its row
+// (the list holding measurements of both kinds, which puts the unit after
+// the illuminance values; the instrument's naming, the language, the font,
+// the order) and of the rows themselves: a cell whose shown text changed is
+// told to the grid (a change of those cells, or a reset or new layout of the
+// whole grid), whatever the columns' widths do.
+TEST_F(ListPaintTest, EveryChangeOfAShownTextIsToldToTheGrid) {
+    using TStep = std::function<void(TfrmView&)>;
+    TfrmSpData* list = nullptr;
+    const auto name = [&list](int row) { return list->cdsSPTank.Value(row, u"Name").toString(); };
+    const auto item = [&](int row) { return page->List().FindByName(name(row)); };
+    const auto addLuminance = [&](TfrmView& p) {
+        TSPTankItem* added = page->List().Add(NewTankItem());
+        CopyToField(added->Name, u"luminance");
+        added->UnitFlag = 1;
+        added->Result->Lux = 120.5f;
+        p.AddItemToViews(added);
+    };
+    const TStep none = [](TfrmView&) {};
+    const struct {
+        const char* Case;
+        TStep Before;
+        TStep Change;
+        bool UnitsChange = false;  // the illuminance values gain or lose their unit
+    } cases[] = {
+        {"a luminance row added: both kinds listed", none, addLuminance, true},
+        {"a row rewritten as luminance", none,
+         [&](TfrmView&) {
+             item(0)->UnitFlag = 1;
+             list->Cds()->UpdateRow(item(0));
+         },
+         true},
+        {"the luminance row rewritten as illuminance", addLuminance,
+         [&](TfrmView&) {
+             TSPTankItem* lum = page->List().FindByName(QStringLiteral("luminance"));
+             lum->UnitFlag = 0;
+             list->Cds()->UpdateRow(lum);
+         },
+         true},
+        {"the luminance row removed: one kind listed", addLuminance,
+         [&](TfrmView& p) { p.RemoveItem(QStringLiteral("luminance")); }, true},
+        {"the luminance row removed with another", addLuminance,
+         [&](TfrmView& p) {
+             p.RemoveItems({QStringLiteral("luminance"), name(0)});
+         },
+         true},
+        {"a luminance row added while held", none,
+         [&](TfrmView& p) {
+             list->BeginUpdate();
+             addLuminance(p);
+             list->EndUpdate();
+         },
+         true},
+        {"the instrument's naming", addLuminance,
+         [&](TfrmView&) { list->Cds()->SetNaming(false); }},
+        {"the language", addLuminance,
+         [&](TfrmView& p) { p.ApplyLanguage(QStringLiteral("DEU")); }},
+        {"the font", addLuminance, [&](TfrmView&) { list->ssbFontUpClick(); }},
+        {"sorted by LUX", addLuminance,
+         [&](TfrmView&) { list->dbgTankTitleClick(list->cdsSPTank.FieldIndex(u"LUX")); }},
+        {"saved", addLuminance,
+         [&](TfrmView& p) {
+             rec.Files.NextSave = dir.filePath(QStringLiteral("run"));
+             p.SaveItemsToFiles(false);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        open(QSize(1000, 700));
+        list = page->frmSpData1;
+        load({spectrumFile("CIE_A"), spectrumFile("CIE_D65"), spectrumFile("CIE_F2")});
+        c.Before(*page);
+        settle();
+        const QHash<QString, QString> before = shownTexts();
+        // The cells told changed, by row name and field; all of them at a
+        // reset or a new layout.
+        QSet<QString> told;
+        bool all = false;
+        QAbstractItemModel* grid = list->dbgTank->model();
+        const QMetaObject::Connection changed =
+            QObject::connect(grid, &QAbstractItemModel::dataChanged,
+                             [&](const QModelIndex& from, const QModelIndex& to) {
+                                 for (int r = from.row(); r <= to.row(); ++r)
+                                     for (int f = from.column(); f <= to.column(); ++f)
+                                         told.insert(name(list->DataRowAt(grid->index(r, f))) +
+                                                     u'|' + list->cdsSPTank.FieldAt(f).Name);
+                             });
+        const QMetaObject::Connection reset =
+            QObject::connect(grid, &QAbstractItemModel::modelReset, [&] { all = true; });
+        const QMetaObject::Connection layout =
+            QObject::connect(grid, &QAbstractItemModel::layoutChanged, [&] { all = true; });
+        c.Change(*page);
+        settle();
+        for (const QMetaObject::Connection& k : {changed, reset, layout}) QObject::disconnect(k);
+        const QHash<QString, QString> after = shownTexts();
+        QStringList untold;
+        int changes = 0;
+        for (auto k = after.cbegin(); k != after.cend(); ++k) {
+            const auto was = before.constFind(k.key());
+            if (was == before.cend() || *was == *k) continue;
+            ++changes;
+            if (!all && !told.contains(k.key()))
+                untold << QStringLiteral("%1: %2 -> %3").arg(k.key(), *was, *k);
+        }
+        untold.sort();
+        EXPECT_EQ(untold, QStringList());
+        if (c.UnitsChange) {
+            EXPECT_GT(changes, 0);
+        }
+    }
+}
+
+// The column setup of the quick view shows the values of the row the grid
+// highlights again, after each write that finds its row by name (the data
+// set's own current row then moves) and after the highlighted row's remove.
+TEST_F(ListPaintTest, TheQuickViewShowsTheHighlightedRowAfterEveryWrite) {
+    // Commits with the names as they stand.
+    class TCommittingSetup final : public TColumnSetupDialog {
+    public:
+        void Hide() override {}
+        void SetupKind(std::uint32_t) override {}
+        void SetDeviceItems(std::uint32_t, bool, const QByteArray*, bool) override {}
+        int ShowModal() override { return 1; }
+        bool TakeCommitFlag() override { return true; }
+    };
+    using TStep = std::function<void(TfrmView&)>;
+    TfrmSpData* list = nullptr;
+    const auto item = [&](int row) {
+        return page->List().FindByName(list->cdsSPTank.Value(row, u"Name").toString());
+    };
+    const struct {
+        const char* Case;
+        int Highlighted;  // data set row clicked first
+        TStep Change;
+    } cases[] = {
+        {"the highlighted row removed by its button", 1,
+         [&](TfrmView&) {
+             clickCell(1, u"Remove");
+             EXPECT_EQ(list->cdsSPTank.RowCount(), 3);
+         }},
+        {"the rows saved", 0,
+         [&](TfrmView& p) {
+             rec.Files.NextSave = dir.filePath(QStringLiteral("run"));
+             p.SaveItemsToFiles(false);
+         }},
+        {"a capture rewriting another row", 0, [&](TfrmView&) { list->Cds()->UpdateRow(item(3)); }},
+        {"another row's colour chosen", 0,
+         [&](TfrmView&) {
+             rec.Colors.Next = QColor(10, 200, 30);
+             clickCell(2, u"Color");
+         }},
+        {"another row checked", 0, [&](TfrmView&) { clickCell(2, u"State"); }},
+    };
+    const auto values = [&] {
+        QStringList texts;
+        for (QLabel* l : page->frmQuickView1->frmBasic1->slValue) texts << l->text();
+        return texts;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        open(QSize(1000, 700));
+        list = page->frmSpData1;
+        load({spectrumFile("CIE_A"), spectrumFile("CIE_D65"), spectrumFile("CIE_F2"),
+              spectrumFile("CIE_F11")});
+        clickCell(c.Highlighted, u"ID");
+        c.Change(*page);
+        settle();
+        page->frmQuickView1->frmBasic1->SetColumnSetup(std::make_unique<TCommittingSetup>());
+        page->frmQuickView1->ssbBASIClist->click();
+        const QStringList shown = values();
+        const int highlighted = list->CurrentDataRow();
+        ASSERT_GE(highlighted, 0);
+        page->frmQuickView1->ShowValuesByName(
+            list->cdsSPTank.Value(highlighted, u"Name").toString());
+        EXPECT_EQ(shown, values()) << "highlighted data set row " << highlighted;
+    }
 }
 
 }  // namespace
