@@ -45,6 +45,7 @@
 #include "files/file_readers.h"
 #include "files/measurement_file.h"
 #include "files/text_codec.h"
+#include "pages/spectrum_test_files.h"
 #include "pages/view/basic_frame.h"
 #include "pages/view/data_list.h"
 #include "pages/view/quick_view.h"
@@ -114,16 +115,7 @@ protected:
             QTest::qWait(5);
         }
     }
-    QString spectrumFile(const char* name) {
-        QFile in(QStringLiteral(LUMORA_TEST_DATA_DIR "/spectra/%1.tsv").arg(QLatin1String(name)));
-        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
-        in.readLine();
-        const QString path = dir.filePath(QStringLiteral("%1.txt").arg(QLatin1String(name)));
-        QFile out(path);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(in.readAll());
-        return path;
-    }
+    QString spectrumFile(const char* name) { return WriteTestSpectrumFile(dir, name); }
     void load(const QStringList& files) {
         rec.Files.NextOpenFiles = files;
         page->LoadMeasurementFiles(1);

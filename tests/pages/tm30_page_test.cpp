@@ -41,6 +41,7 @@
 #include "pages/pdf_checks.h"
 #include "pages/shared/chart_views.h"
 #include "pages/shared/exposure_range.h"
+#include "pages/spectrum_test_files.h"
 #include "pages/tm30/tm30_vector_panel.h"
 #include "reports/tm30_report.h"
 #include "support/default_locale_scope.h"
@@ -124,17 +125,7 @@ protected:
         return *page;
     }
     QString Text(const char* key) const { return lang->GetMessage(QLatin1String(key)); }
-    // A spectrum text (wavelength TAB value) of one of the public test spectra.
-    QString SpectrumFile(const char* name) {
-        QFile in(QStringLiteral(LUMORA_TEST_DATA_DIR "/spectra/%1.tsv").arg(QLatin1String(name)));
-        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
-        in.readLine();  // header
-        const QString path = config.filePath(QStringLiteral("%1.txt").arg(QLatin1String(name)));
-        QFile out(path);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(in.readAll());
-        return path;
-    }
+    QString SpectrumFile(const char* name) { return WriteTestSpectrumFile(config, name); }
 
     QTemporaryDir config, resources;
     TEngineHooks saved;

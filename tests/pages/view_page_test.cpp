@@ -69,6 +69,7 @@
 #include "pages/shared/toolbar_pictures.h"
 #include "pages/spectrum/spectrum_chart.h"
 #include "pages/spectrum/spectrum_frame.h"
+#include "pages/spectrum_test_files.h"
 #include "pages/view/basic_frame.h"
 #include "pages/view/data_list.h"
 #include "pages/view/quick_view.h"
@@ -161,16 +162,7 @@ protected:
         return *page;
     }
     QString Text(const char* key) const { return lang->GetMessage(QLatin1String(key)); }
-    QString SpectrumFile(const char* name) {
-        QFile in(QStringLiteral(LUMORA_TEST_DATA_DIR "/spectra/%1.tsv").arg(QLatin1String(name)));
-        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
-        in.readLine();
-        const QString path = dir.filePath(QStringLiteral("%1.txt").arg(QLatin1String(name)));
-        QFile out(path);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(in.readAll());
-        return path;
-    }
+    QString SpectrumFile(const char* name) { return WriteTestSpectrumFile(dir, name); }
     // Loads spectra as milliwatts.
     void load(const QStringList& files) {
         rec.Files.NextOpenFiles = files;
