@@ -45,6 +45,7 @@
 #include "files/file_readers.h"
 #include "files/measurement_file.h"
 #include "files/text_codec.h"
+#include "pages/hooked_readers.h"
 #include "pages/spectrum_test_files.h"
 #include "pages/view/basic_frame.h"
 #include "pages/view/data_list.h"
@@ -54,28 +55,6 @@
 #include "support/recording_services.h"
 
 namespace {
-
-// The file readers, each file's read started after a pause of its own: the
-// load's ticks then take the rows in the batches the pauses make.
-class TPacedReaders final : public TMeasurementFileReaders {
-public:
-    bool ReadMeasurementFile(const QString& path, TSPTankItem* item, int option) override {
-        if (const int ms = PauseMs.value(QFileInfo(path).fileName(), 0); ms > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        return FileMeasurementReaders().ReadMeasurementFile(path, item, option);
-    }
-    bool ReadSpectrumTextFile(const QString& path, TMeasureResult* result, int option,
-                              int unit) override {
-        return FileMeasurementReaders().ReadSpectrumTextFile(path, result, option, unit);
-    }
-    bool ReadMultiRecordFile(const QString& path, TSPTankItems& items) override {
-        return FileMeasurementReaders().ReadMultiRecordFile(path, items);
-    }
-    bool ReadCompareFile(const QString& path, TSPTankItems& items) override {
-        return FileMeasurementReaders().ReadCompareFile(path, items);
-    }
-    QHash<QString, int> PauseMs;  // by file name
-};
 
 class ListPaintTest : public ::testing::Test {
 protected:
@@ -87,6 +66,12 @@ protected:
         lang = std::make_unique<TSpLang>();
         langFile = std::make_unique<IniFile>(
             QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
+        // Each file's read starts after a pause of its own: the load's ticks
+        // then take the rows in the batches the pauses make.
+        readers.OnFile = [this](const QString& path) {
+            if (const int ms = pauseMs.value(QFileInfo(path).fileName(), 0); ms > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        };
         services.Readers = &readers;
         services.WriteMeasurementFile = [](const QString& path, const TSPTankItem& item) {
             return WriteMeasurementFile(path, &item, '.');
@@ -245,7 +230,8 @@ protected:
     std::int32_t averaging = 1;
     std::uint8_t sound = 1;
     std::uint8_t mask = 0;
-    TPacedReaders readers;
+    THookedReaders readers;
+    QHash<QString, int> pauseMs;  // by file name: how long its reading waits
     TViewServices services;
     std::unique_ptr<TfrmView> page;
 };
@@ -282,9 +268,9 @@ TEST_F(ListPaintTest, LoadedRowsShowTheirOwnIdsOnScreen) {
         load(before);
         const QStringList files = c.Before > 0 ? measurementFiles(ids) : savedCaptures(ids);
         ASSERT_EQ(files.size(), 10);
-        readers.PauseMs.clear();
+        pauseMs.clear();
         if (c.Paced)
-            for (int k : {1, 5, 9}) readers.PauseMs.insert(QFileInfo(files[k]).fileName(), 120);
+            for (int k : {1, 5, 9}) pauseMs.insert(QFileInfo(files[k]).fileName(), 120);
         for (int k = 0; c.Sort && k < c.Clicks; ++k)
             page->frmSpData1->dbgTankTitleClick(page->frmSpData1->cdsSPTank.FieldIndex(c.Sort));
         if (c.Top) {

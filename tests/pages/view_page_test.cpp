@@ -65,6 +65,7 @@
 #include "files/measurement_table.h"
 #include "pages/cie/cie_diagram.h"
 #include "pages/cie/cie_frame.h"
+#include "pages/hooked_readers.h"
 #include "pages/page_factory.h"
 #include "pages/shared/toolbar_pictures.h"
 #include "pages/spectrum/spectrum_chart.h"
@@ -1247,27 +1248,6 @@ TEST_F(ViewPageTest, AnOverwrittenRunIsReplacedOnlyOnceTheNewOneIsWhole) {
     }
 }
 
-// Readers that call a hook at the start of each file, on the thread that
-// reads it.
-class HookedReaders final : public TMeasurementFileReaders {
-public:
-    bool ReadMeasurementFile(const QString& path, TSPTankItem* item, int option) override {
-        if (OnFile) OnFile();
-        return FileMeasurementReaders().ReadMeasurementFile(path, item, option);
-    }
-    bool ReadSpectrumTextFile(const QString& path, TMeasureResult* result, int option,
-                              int unit) override {
-        return FileMeasurementReaders().ReadSpectrumTextFile(path, result, option, unit);
-    }
-    bool ReadMultiRecordFile(const QString& path, TSPTankItems& items) override {
-        return FileMeasurementReaders().ReadMultiRecordFile(path, items);
-    }
-    bool ReadCompareFile(const QString& path, TSPTankItems& items) override {
-        return FileMeasurementReaders().ReadCompareFile(path, items);
-    }
-    std::function<void()> OnFile;
-};
-
 // Every file run of the page (the load, the save of a file each, the
 // reports) stops after the file in hand on a Cancel and on the program's
 // end (a termination): what was done is kept (rows, files marked saved,
@@ -1277,14 +1257,14 @@ TEST_F(ViewPageTest, AFileRunStopsAfterTheFileInHandOnACancelOrTheProgramsEnd) {
     enum class TRun { Load, Save, Reports };
     constexpr int kFiles = 12;
     constexpr int kStopAt = 3;  // the file in hand when the run is stopped
-    HookedReaders readers;
+    THookedReaders readers;
     services.Readers = &readers;
     std::atomic<int> filesBegun{0};
     std::function<void()> stop;  // on the run's thread
     const auto begin = [&] {
         if (++filesBegun == kStopAt && stop) stop();
     };
-    readers.OnFile = begin;
+    readers.OnFile = [&](const QString&) { begin(); };
     services.WriteMeasurementFile = [&](const QString& path, const TSPTankItem& item) {
         begin();
         return WriteMeasurementFile(path, &item, '.');
