@@ -124,14 +124,19 @@ void SimInstrument::detach() {
     if (plugged_) unplugLocked();
 }
 
-void SimInstrument::restart() {
+void SimInstrument::restart(int enumerations) {
     std::lock_guard<std::mutex> g(mutex_);
     if (!plugged_) return;
     // The bus purges what is neither plugged in nor restarting, reading both
     // without this lock: restarting first, so that it never sees neither.
-    restartEnumerationsLeft_ = kRestartEnumerations;
+    restartEnumerationsLeft_ = std::max(1, enumerations);
     restarting_ = true;
     unplugLocked();
+}
+
+void SimInstrument::returnAfter(int enumerations) {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (restarting_) restartEnumerationsLeft_ = std::max(1, enumerations);
 }
 
 void SimInstrument::enumeratedWhileRestarting() {

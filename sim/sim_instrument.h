@@ -170,7 +170,13 @@ public:
     // the bus (every open handle dies) and comes back by itself after the bus
     // was enumerated kRestartEnumerations times without it, to be opened
     // afresh. Nothing when it is not plugged in.
-    void restart();
+    void restart() { restart(kRestartEnumerations); }
+    // The same, back only after `enumerations` enumerations without it (a
+    // test holds it off the bus until the program has seen it gone).
+    void restart(int enumerations);
+    // A restarting instrument comes back after `enumerations` more
+    // enumerations (at least one).
+    void returnAfter(int enumerations);
     // Off the bus for a restart; it comes back by itself.
     bool restarting() const { return restarting_.load(); }
     // The host's next hot-plug pass finds a restarting instrument gone, a

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -1796,11 +1797,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // A restart (after an update, a power cycle): gone, then back as a
         // new device object; connected again, its offer made before dropped.
+        // It stays off the bus until the window has dropped it (however
+        // slowly the window's ticks come), then comes back at the next pass.
         OneInstrumentEvent{"ItsRestart",
                            [](OneInstrumentsEvent& test) {
-                               test.first->restart();
+                               test.first->restart(std::numeric_limits<int>::max());
                                EXPECT_TRUE(test.tickUntil(
                                    [&] { return test.connected(*test.first) == nullptr; }));
+                               test.first->returnAfter(1);
                            },
                            true,
                            false,
