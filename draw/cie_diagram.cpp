@@ -261,6 +261,19 @@ void drawCross(QPainter& p, int x, int y, int a, const QPen& edge, const QPen& c
     }
 }
 
+// Whether the marks are painted in whole pixels: without smoothing or
+// transparency, on a raster picture moved by whole pixels only (a picture of
+// a higher pixel density draws the lines by its scale). A mark then paints
+// each of its pixels wholly in the edge's or the core's colour, or not at all.
+bool paintsWholePixels(const QPainter& p, const TCieDiagramStyle& s) {
+    const QTransform t = p.deviceTransform();
+    return !s.Antialiasing && p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster &&
+           !p.testRenderHint(QPainter::Antialiasing) && p.opacity() == 1.0 &&
+           p.compositionMode() == QPainter::CompositionMode_SourceOver &&
+           t.type() <= QTransform::TxTranslate && t.dx() == std::trunc(t.dx()) &&
+           t.dy() == std::trunc(t.dy());
+}
+
 // The whole-pixel crosses of a diagram's marks, each drawn once for its
 // colour and pen width into a picture of its own and then copied where the
 // marks are: thousands of marks cost a copy each instead of four wide lines
@@ -271,16 +284,6 @@ void drawCross(QPainter& p, int x, int y, int a, const QPen& edge, const QPen& c
 class TCrossPictures {
 public:
     explicit TCrossPictures(int half) : half_(half) {}
-    static bool Usable(const QPainter& p) {
-        // In the device's own pixels: a picture of a higher pixel density
-        // draws the lines by its scale (drawn as lines then).
-        const QTransform t = p.deviceTransform();
-        return p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster &&
-               !p.testRenderHint(QPainter::Antialiasing) && p.opacity() == 1.0 &&
-               p.compositionMode() == QPainter::CompositionMode_SourceOver &&
-               t.type() <= QTransform::TxTranslate && t.dx() == std::trunc(t.dx()) &&
-               t.dy() == std::trunc(t.dy());
-    }
     void Draw(QPainter& p, int x, int y, const TCieMark& m) {
         const std::pair<quint64, double> key{m.Colour.rgba64(), m.Width};
         auto found = pictures_.find(key);
@@ -362,18 +365,11 @@ private:
     std::map<std::pair<quint64, double>, std::vector<TPart>> pictures_;
 };
 
-// The marks drawn in whole pixels that a later mark covers exactly: on a
-// raster picture, at full opacity, a mark of one colour and width at one
-// pixel paints every pixel of an earlier such mark again with the same
-// value, so the earlier one is left out (thousands of curves captured from a
-// few lights fall on a few pixels). Empty when marks are smoothed or the
-// painter does not paint pixels.
-std::vector<bool> coveredMarks(const QPainter& p, const TCieMapping& map, const TCieDiagramStyle& s,
-                               const std::vector<TCieMark>& marks) {
-    const QPaintEngine* engine = p.paintEngine();
-    if (s.Antialiasing || !engine || engine->type() != QPaintEngine::Raster || p.opacity() < 1 ||
-        p.compositionMode() != QPainter::CompositionMode_SourceOver)
-        return {};
+// The opaque marks, painted in whole pixels, that a later mark covers
+// exactly: a mark of one colour and width at one pixel paints every pixel of
+// an earlier such mark again with the same value, so the earlier one is left
+// out (thousands of curves captured from a few lights fall on a few pixels).
+std::vector<bool> coveredMarks(const TCieMapping& map, const std::vector<TCieMark>& marks) {
     struct TKey {
         int X, Y;
         QRgb Colour;
@@ -401,11 +397,12 @@ std::vector<bool> coveredMarks(const QPainter& p, const TCieMapping& map, const 
 void drawMarks(QPainter& p, const TCieMapping& map, const TCieDiagramStyle& s,
                const std::vector<TCieMark>& marks) {
     const double h = s.MarkHalf;
-    const bool copied = !s.Antialiasing && TCrossPictures::Usable(p) &&
-                        std::all_of(marks.begin(), marks.end(),
-                                    [](const TCieMark& m) { return m.Colour.alpha() == 255; });
+    const bool wholePixels = paintsWholePixels(p, s);
+    const bool copied =
+        wholePixels && std::all_of(marks.begin(), marks.end(),
+                                   [](const TCieMark& m) { return m.Colour.alpha() == 255; });
     TCrossPictures crosses(static_cast<int>(h));
-    const std::vector<bool> covered = coveredMarks(p, map, s, marks);
+    const std::vector<bool> covered = wholePixels ? coveredMarks(map, marks) : std::vector<bool>{};
     for (std::size_t i = 0; i < marks.size(); ++i) {
         const TCieMark& m = marks[i];
         if (!CieMarkDrawable(m.C1, m.C2) || (!covered.empty() && covered[i])) continue;

@@ -1241,13 +1241,13 @@ void TOmlexSptm::FillGridRowTitles() {
     }
     // The names' column is at most kNameColumnMost wide: one name that
     // reaches it is enough to know the width.
-    const int w = std::max(widestText(0, kNameColumnMost - 6) + 6, 20);
+    const int w = GridColumnWidth(0, kNameColumnMost - 6);
     markerGrid_->setColumnWidth(0, w <= kNameColumnMost ? w + 10 : kNameColumnMost);
 }
 
-int TOmlexSptm::GridColumnWidth(int column) const {
+int TOmlexSptm::GridColumnWidth(int column, int enough) const {
     if (!markerGrid_) return 20;
-    return std::max(widestText(column, std::numeric_limits<int>::max()) + 6, 20);
+    return std::max(widestText(column, enough) + 6, 20);
 }
 
 void TOmlexSptm::keepWidthsFor(const QFont& font) const {

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QString>
 #include <array>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -144,7 +145,9 @@ public:
     void FillGridHeader();
     void SetGridRowCount();
     void FillGridRowTitles();
-    int GridColumnWidth(int column) const;
+    // The width a grid column asks for; once a text is wider than `enough`
+    // the texts below are not measured.
+    int GridColumnWidth(int column, int enough = std::numeric_limits<int>::max()) const;
     void FillGridValues();
 
     // Series.
