@@ -93,8 +93,7 @@ bool computeCqs(TMeasureResult* result, double* rms) {
         if (SpcConvertSampleSet(underRef.get(), samples, kSamples, xyz) != 0) return false;
         UnderReference computed;
         for (int i = 0; i < kSamples; ++i) SpcXyzToLab(whiteRef, computed.Lab[i], xyz[i]);
-        tKeptUnderReference.Keep(cct, whiteRef, computed);
-        underReference = tKeptUnderReference.Find(cct, whiteRef);
+        underReference = &tKeptUnderReference.Keep(cct, whiteRef, computed);
     }
     const float(&labRef)[kSamples][3] = underReference->Lab;
 

@@ -107,8 +107,7 @@ bool computeCri(TMeasureResult* result, float* dc) {
         if (SpcConvertSampleSet(underRef.get(), samples, kSamples, xyz) != 0) return false;
         UnderReference computed;
         for (int i = 0; i < kSamples; ++i) SpcXyzToUvw(white, computed.Uvw[i], xyz[i]);
-        tKeptUnderReference.Keep(cct, white, computed);
-        underReference = tKeptUnderReference.Find(cct, white);
+        underReference = &tKeptUnderReference.Keep(cct, white, computed);
     }
     const float(&uvwRef)[kSamples][3] = underReference->Uvw;
 
@@ -165,30 +164,19 @@ namespace {
 
 // The last reference this thread built (CRI and CQS of one compute-all ask
 // for the same temperature).
-struct LastReference {
-    bool Valid = false;
-    float T = 0;
-    TSpectrum Spectrum;
-};
-thread_local LastReference tLastReference;
+thread_local TKeptReferenceSpectra<1> tLastReference;
 
 }  // namespace
 
 bool renderingReferenceSpectrum(TSpectrum* out, float cctK) {
     if (out == nullptr || !std::isfinite(cctK)) return false;
-    LastReference& last = tLastReference;
-    if (last.Valid && last.T == cctK) {
-        std::memcpy(out, &last.Spectrum, sizeof(TSpectrum));
-        return out->Count > 0;
-    }
+    if (tLastReference.CopyTo(out, cctK)) return out->Count > 0;
     TSpectrum generated;
     const int refused = cctK < kDaylightFromK ? SpcPlanckSpectrum(&generated, cctK)
                                               : SpcIndexDaylightSpectrum(&generated, cctK);
     if (refused != 0) return false;
     SpcBuildSpectrum(out, &generated, 1.0f);
-    last.Valid = true;
-    last.T = cctK;
-    std::memcpy(&last.Spectrum, out, sizeof(TSpectrum));
+    tLastReference.Keep(cctK, *out);
     return out->Count > 0;
 }
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "colour/kept_values.h"
+
 namespace {
 
 struct TInfoRow {
@@ -168,29 +170,19 @@ namespace {
 // The last Planck spectra this thread generated: the metrics of one
 // compute-all ask for the same temperatures several times (the source's own
 // and the fixed 3400 K of one blend, in turn).
-struct LastPlanck {
-    bool Valid = false;
-    float T = 0;
+struct TPlanckValues {
     float Values[kGeneratedCount];
 };
-constexpr int kKeptPlanck = 4;
-struct KeptPlanck {
-    LastPlanck Slot[kKeptPlanck];
-    int Next = 0;
-};
-thread_local KeptPlanck tKeptPlanck;
+thread_local TKeptValues<float, TPlanckValues, 4> tKeptPlanck;
 
 }  // namespace
 
 int SpcPlanckSpectrum(TSpectrum* out, float temperatureK) {
     if (out == nullptr || !(temperatureK >= 1.0f && temperatureK <= 1000000.0f)) return 1;
-    KeptPlanck& kept = tKeptPlanck;
-    for (const LastPlanck& k : kept.Slot) {
-        if (k.Valid && k.T == temperatureK) {
-            setGeneratedHeader(out);
-            std::memcpy(out->Values, k.Values, sizeof(k.Values));
-            return 0;
-        }
+    if (const TPlanckValues* kept = tKeptPlanck.Find(temperatureK)) {
+        setGeneratedHeader(out);
+        std::memcpy(out->Values, kept->Values, sizeof(kept->Values));
+        return 0;
     }
     const long double t = temperatureK;
     const float lambda560 = 5.6e-7f;
@@ -205,7 +197,8 @@ int SpcPlanckSpectrum(TSpectrum* out, float temperatureK) {
         return static_cast<float>(planckAt(lambda, t));
     };
     const float m560 = exitance(lambda560);
-    float values[kGeneratedCount];
+    TPlanckValues computed;
+    float(&values)[kGeneratedCount] = computed.Values;
     // Each exitance is kept as a float; below a few hundred kelvin the
     // exitance at 560 nm no longer fits a float, and the ratio to it is then
     // taken in logarithms (same result where both work).
@@ -235,11 +228,7 @@ int SpcPlanckSpectrum(TSpectrum* out, float temperatureK) {
     }
     setGeneratedHeader(out);
     std::memcpy(out->Values, values, sizeof(values));
-    LastPlanck& last = kept.Slot[kept.Next];
-    kept.Next = (kept.Next + 1) % kKeptPlanck;
-    last.Valid = true;
-    last.T = temperatureK;
-    std::memcpy(last.Values, values, sizeof(values));
+    tKeptPlanck.Keep(temperatureK, computed);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "colour/colour_spaces.h"
 #include "colour/illuminants.h"
+#include "colour/kept_values.h"
 #include "colour/std_tables.h"
 
 namespace {
@@ -39,51 +40,7 @@ bool planckXyDouble(float temperature, const TCmf5nmTable& cmf, float* x, float*
            SpcFloatOfEveryNear(sz / s, q, z);
 }
 
-}  // namespace
-
-namespace {
-
-// The last locus points each thread computed: one compute-all asks for the
-// point of the same temperature many times (each CCT's distance test, Duv);
-// a point is a function of the temperature alone.
-struct TKeptLocusPoint {
-    bool Valid = false;
-    float T = 0;
-    float Xyz[3];
-};
-constexpr int kKeptLocusPoints = 8;
-struct TKeptLocus {
-    TKeptLocusPoint Slot[kKeptLocusPoints];
-    int Next = 0;
-};
-thread_local TKeptLocus tKeptLocus;
-
-void locusPoint(float temperature, float* x, float* y, float* z);
-
-}  // namespace
-
-void SpcPlanckXy(float temperature, float* x, float* y, float* z) {
-    TKeptLocus& kept = tKeptLocus;
-    for (const TKeptLocusPoint& k : kept.Slot) {
-        if (k.Valid && k.T == temperature) {
-            *x = k.Xyz[0];
-            *y = k.Xyz[1];
-            *z = k.Xyz[2];
-            return;
-        }
-    }
-    locusPoint(temperature, x, y, z);
-    TKeptLocusPoint& k = kept.Slot[kept.Next];
-    kept.Next = (kept.Next + 1) % kKeptLocusPoints;
-    k.Valid = true;
-    k.T = temperature;
-    k.Xyz[0] = *x;
-    k.Xyz[1] = *y;
-    k.Xyz[2] = *z;
-}
-
-namespace {
-
+// The locus point of a temperature, as SpcPlanckXy gives it.
 void locusPoint(float temperature, float* x, float* y, float* z) {
     const TCmf5nmTable& cmf = SpcCie1931Cmf5nm();
     float fx, fy, fz;
@@ -111,4 +68,24 @@ void locusPoint(float temperature, float* x, float* y, float* z) {
     *z = static_cast<float>(sz / s);
 }
 
+// The last locus points each thread computed: one compute-all asks for the
+// point of the same temperature many times (each CCT's distance test, Duv);
+// a point is a function of the temperature alone.
+struct TLocusPoint {
+    float Xyz[3];
+};
+thread_local TKeptValues<float, TLocusPoint, 8> tKeptLocus;
+
 }  // namespace
+
+void SpcPlanckXy(float temperature, float* x, float* y, float* z) {
+    const TLocusPoint* kept = tKeptLocus.Find(temperature);
+    if (kept == nullptr) {
+        TLocusPoint computed;
+        locusPoint(temperature, &computed.Xyz[0], &computed.Xyz[1], &computed.Xyz[2]);
+        kept = &tKeptLocus.Keep(temperature, computed);
+    }
+    *x = kept->Xyz[0];
+    *y = kept->Xyz[1];
+    *z = kept->Xyz[2];
+}

@@ -3,10 +3,11 @@
 // and the per-thread store of what a metric computed under its reference.
 #pragma once
 
-#include <cstring>
+#include <array>
 
 #include "base/shims.h"
 #include "colour/converter.h"
+#include "colour/kept_values.h"
 #include "colour/records.h"
 
 class TScopedSpectrum {
@@ -53,34 +54,16 @@ template <typename T, int N = 8>
 class TKeptUnderReference {
 public:
     // The kept values of (t, white); null when none are kept.
-    const T* Find(float t, const float white[3]) const {
-        float key[4];
-        makeKey(key, t, white);
-        for (const Slot& s : slots_)
-            if (s.Valid && std::memcmp(s.Key, key, sizeof key) == 0) return &s.Value;
-        return nullptr;
-    }
-    // Keeps the values of (t, white) in place of the oldest.
-    void Keep(float t, const float white[3], const T& value) {
-        Slot& s = slots_[next_];
-        next_ = (next_ + 1) % N;
-        makeKey(s.Key, t, white);
-        s.Value = value;
-        s.Valid = true;
+    const T* Find(float t, const float white[3]) const { return kept_.Find(keyOf(t, white)); }
+    // Keeps the values of (t, white) in place of the oldest; the kept copy.
+    const T& Keep(float t, const float white[3], const T& value) {
+        return kept_.Keep(keyOf(t, white), value);
     }
 
 private:
-    static void makeKey(float key[4], float t, const float white[3]) {
-        key[0] = t;
-        std::memcpy(key + 1, white, 3 * sizeof(float));
-    }
-    struct Slot {
-        bool Valid = false;
-        float Key[4];
-        T Value;
-    };
-    Slot slots_[N];
-    int next_ = 0;
+    using TKey = std::array<float, 4>;
+    static TKey keyOf(float t, const float white[3]) { return {t, white[0], white[1], white[2]}; }
+    TKeptValues<TKey, T, N> kept_;
 };
 
 // The reference spectra a metric built last on this thread, by colour
@@ -90,27 +73,13 @@ class TKeptReferenceSpectra {
 public:
     // Copies the kept spectrum of t into out; false when none is kept.
     bool CopyTo(TSpectrum* out, float t) const {
-        for (const Slot& s : slots_)
-            if (s.Valid && std::memcmp(&s.T, &t, sizeof t) == 0) {
-                std::memcpy(out, &s.Spectrum, sizeof(TSpectrum));
-                return true;
-            }
-        return false;
+        const TSpectrum* kept = kept_.Find(t);
+        if (kept == nullptr) return false;
+        *out = *kept;
+        return true;
     }
-    void Keep(float t, const TSpectrum& spectrum) {
-        Slot& s = slots_[next_];
-        next_ = (next_ + 1) % N;
-        s.T = t;
-        std::memcpy(&s.Spectrum, &spectrum, sizeof(TSpectrum));
-        s.Valid = true;
-    }
+    void Keep(float t, const TSpectrum& spectrum) { kept_.Keep(t, spectrum); }
 
 private:
-    struct Slot {
-        bool Valid = false;
-        float T = 0;
-        TSpectrum Spectrum;
-    };
-    Slot slots_[N];
-    int next_ = 0;
+    TKeptValues<float, TSpectrum, N> kept_;
 };

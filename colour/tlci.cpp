@@ -139,8 +139,7 @@ bool computeTlci(TMeasureResult* r) {
         if (SpcConvertSampleSet(underRef.c, patches, kTlciPatches, refRgb) != 0) return false;
         UnderReference computed;
         displayXyz(computed.Xyz, refRgb, whiteRef);
-        tKeptUnderReference.Keep(t, whiteRef, computed);
-        underReference = tKeptUnderReference.Find(t, whiteRef);
+        underReference = &tKeptUnderReference.Keep(t, whiteRef, computed);
     }
     const float(&refXyz)[kTlciPatches][3] = underReference->Xyz;
     float testXyz[kTlciPatches][3];

@@ -119,8 +119,7 @@ bool computeTm30(TMeasureResult* r) {
     if (!underReference) {
         UnderReference computed;
         if (!samplesJab(ref, whiteRef, computed.Jab)) return false;
-        tKeptUnderReference.Keep(t, whiteRef, computed);
-        underReference = tKeptUnderReference.Find(t, whiteRef);
+        underReference = &tKeptUnderReference.Keep(t, whiteRef, computed);
     }
     const float(&refJab)[kSamples][4] = underReference->Jab;
     float testJab[kSamples][4];
