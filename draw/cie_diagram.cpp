@@ -244,11 +244,9 @@ void drawGrid(QPainter& p, const TCieMapping& map, const TCieDiagramStyle& s) {
     }
 }
 
-// The crosses of the marks, each over an edge a little wider and longer
-// that stands out from its colour: the diagram's colours under a mark range
-// from its own (a green point in the green) to its opposite, and where the
-// ground is close to the mark's colour the edge shows.
-QPen EdgePen(const TCieMark& m) {
+// The pen of a mark's edge: white or black, whichever stands out from the
+// mark's colour, a little wider than the mark.
+QPen edgePen(const TCieMark& m) {
     return QPen(EdgeAround(m.Colour), m.Width + 2 * std::max(1.0, m.Width / 4));
 }
 
@@ -291,7 +289,7 @@ public:
             // Marks of ever new colours would cost a picture each: past a
             // few dozen pictures the others are drawn as their lines.
             if (pictures_.size() >= kPicturesKept) {
-                drawCross(p, x, y, half_, EdgePen(m), QPen(m.Colour, m.Width));
+                drawCross(p, x, y, half_, edgePen(m), QPen(m.Colour, m.Width));
                 return;
             }
             found = pictures_.emplace(key, picturesOf(m)).first;
@@ -309,7 +307,7 @@ private:
     static constexpr std::size_t kPicturesKept = 64;
     std::vector<TPart> picturesOf(const TCieMark& m) const {
         // Wide enough for the edge pen's square ends, with pixels to spare.
-        const QPen edge = EdgePen(m);
+        const QPen edge = edgePen(m);
         const int centre = half_ + static_cast<int>(std::ceil(edge.widthF())) + 2;
         QImage image(2 * centre + 1, 2 * centre + 1, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
@@ -394,6 +392,10 @@ std::vector<bool> coveredMarks(const TCieMapping& map, const std::vector<TCieMar
     return covered;
 }
 
+// The crosses of the marks, each over an edge a little wider and longer
+// that stands out from its colour: the diagram's colours under a mark range
+// from its own (a green point in the green) to its opposite, and where the
+// ground is close to the mark's colour the edge shows.
 void drawMarks(QPainter& p, const TCieMapping& map, const TCieDiagramStyle& s,
                const std::vector<TCieMark>& marks) {
     const double h = s.MarkHalf;
@@ -411,7 +413,7 @@ void drawMarks(QPainter& p, const TCieMapping& map, const TCieDiagramStyle& s,
             if (map.ToPixel(m.C1, m.C2, x, y)) crosses.Draw(p, x, y, m);
             continue;
         }
-        const QPen edge = EdgePen(m);
+        const QPen edge = edgePen(m);
         const QPen core(m.Colour, m.Width);
         if (s.Antialiasing) {
             const QPointF c = map.ToPixelF(m.C1, m.C2);
