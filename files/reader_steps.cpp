@@ -822,15 +822,21 @@ bool ReadPlainNumberCell(std::string_view cell, float& value) {
     return true;
 }
 
-bool TLineCells::NextNumber(std::size_t maxCell, float& value) {
+// refused: refusedSeparator(), asked once for many cells.
+__attribute__((always_inline)) inline bool TLineCells::nextNumber(std::size_t maxCell, char refused,
+                                                                  float& value) {
     // The common plain cell at once, any other the general way.
-    if (const std::size_t next = plainCellAt(line_, pos_, maxCell, refusedSeparator(), value);
+    if (const std::size_t next = plainCellAt(line_, pos_, maxCell, refused, value);
         next != std::string_view::npos) {
         pos_ = next;
         return true;
     }
     std::string_view cell;
     return Next(cell) && TrimCell(cell).size() <= maxCell && ReadNumberCell(cell, value);
+}
+
+bool TLineCells::NextNumber(std::size_t maxCell, float& value) {
+    return nextNumber(maxCell, refusedSeparator(), value);
 }
 
 bool TLineCells::NextEmpty(int count) const {
@@ -862,8 +868,7 @@ bool refuseCell(TLineCells cells, int nm, int line) {
 bool ReadSpectrumCells(TLineCells& cells, int first, int last, std::size_t maxCell,
                        double (*convert)(double value, int nm), TMeasureResult& r, int line) {
     TRawRows rows(&r, 1.0f);
-    // The common plain cell is read at once (the separator refused asked
-    // once for the row), any other the general way.
+    // The separator refused, asked once for the row.
     const char refused = refusedSeparator();
     for (int nm = first; nm <= last; ++nm) {
         const TLineCells before = cells;
@@ -875,11 +880,7 @@ bool ReadSpectrumCells(TLineCells& cells, int first, int last, std::size_t maxCe
             v = convert(v, nm);
         } else {
             float number = 0.0f;
-            const std::size_t next = plainCellAt(cells.line_, cells.pos_, maxCell, refused, number);
-            if (next != std::string_view::npos)
-                cells.pos_ = next;
-            else if (!cells.NextNumber(maxCell, number))
-                return refuseCell(before, nm, line);
+            if (!cells.nextNumber(maxCell, refused, number)) return refuseCell(before, nm, line);
             v = number;
         }
         const auto w = static_cast<float>(nm);
