@@ -434,16 +434,24 @@ bool readSpectrumLine(std::string_view line, int lineNumber, TRawRows& rows, TRo
     return true;
 }
 
-// A key whose value cell holds a number: a quantity's line or a key the
-// reader takes (the time, the peak value, flicker, du and dv).
-bool isNumberKey(std::string_view key) {
-    for (const char* k : {"I-Time", "I-Time(us)", "I-Time(ms)", "LambdaPValue", "LambdaPV",
-                          "LambdaPValue(mW/m^2)", "Flicker", "PFlicker", "Pct Flicker", "du", "dv"})
-        if (key == k) return true;
-    if (key.substr(0, 11) == "PFD-Custom(") return true;
+// The key of a quantity's line: the time's (with or without its unit), the
+// custom flux's with its band, or another quantity line's.
+bool isQuantityLineKey(std::string_view key) {
+    if (key == "I-Time" || key == "I-Time(us)" || key == "I-Time(ms)" ||
+        key.starts_with("PFD-Custom("))
+        return true;
     for (const TQuantityRow& row : kQuantityTable)
         if (row.FileLine != TFileLine::None && key == plainLineKey(row)) return true;
     return false;
+}
+
+// A key whose value cell holds a number: a quantity's line or a key the
+// reader takes (the peak value, flicker, du and dv).
+bool isNumberKey(std::string_view key) {
+    for (const char* k : {"LambdaPValue", "LambdaPV", "LambdaPValue(mW/m^2)", "Flicker", "PFlicker",
+                          "Pct Flicker", "du", "dv"})
+        if (key == k) return true;
+    return isQuantityLineKey(key);
 }
 
 // What the file's cells decide for the whole file: the decimal mark, from
@@ -513,12 +521,7 @@ constexpr const char* kIdentityKeys[] = {"Model Name", "Serial Number", "ID", "T
 bool isMeasurementKey(std::string_view key) {
     for (const char* k : kIdentityKeys)
         if (key == k) return true;
-    if (key == "I-Time" || key == "I-Time(us)" || key == "I-Time(ms)" || key == "Memo" ||
-        key.starts_with("PFD-Custom("))
-        return true;
-    for (const TQuantityRow& row : kQuantityTable)
-        if (row.FileLine != TFileLine::None && key == plainLineKey(row)) return true;
-    return false;
+    return key == "Memo" || isQuantityLineKey(key);
 }
 
 // The keys of kIdentityKeys, the time's and the peak value's that none of

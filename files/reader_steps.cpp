@@ -537,25 +537,41 @@ bool BeginsLikeSpectrumRow(std::string_view line) {
            (digit(line[0]) || (line[0] == '-' && line.size() > 1 && digit(line[1])));
 }
 
-void VoteSpectrumRow(std::string_view line, long long lineNumber, TDecimalMarkVote& vote) {
-    line = TrimEmptyCells(line);
-    if (line.size() > 128 || !BeginsLikeSpectrumRow(line)) return;
+namespace {
+
+// Where a spectrum row's cells are split (line without its empty cells at
+// its end, beginning like a row): at its first TAB where it holds any
+// (tabs: how many), else at its one blank, else at its one comma; npos for
+// none of these.
+std::size_t spectrumRowSplit(std::string_view line, std::size_t& tabs) {
     const std::string_view tail = line.substr(1);
-    const auto count = [&](char c) { return std::count(tail.begin(), tail.end(), c); };
+    const auto count = [&](char c) {
+        return static_cast<std::size_t>(std::count(tail.begin(), tail.end(), c));
+    };
+    tabs = count('\t');
     char sep = 0;
-    if (count('\t') > 0)
+    if (tabs > 0)
         sep = '\t';
     else if (count(' ') == 1)
         sep = ' ';
     else if (count(',') == 1)
         sep = ',';
     else
-        return;
-    const std::size_t at = 1 + tail.find(sep);
+        return std::string_view::npos;
+    return line.find(sep, 1);
+}
+
+}  // namespace
+
+void VoteSpectrumRow(std::string_view line, long long lineNumber, TDecimalMarkVote& vote) {
+    line = TrimEmptyCells(line);
+    if (line.size() > 128 || !BeginsLikeSpectrumRow(line)) return;
+    std::size_t tabs = 0;
+    const std::size_t at = spectrumRowSplit(line, tabs);
     // The first cell holds the wavelength, as in ParseSpectrumRow.
     float wl = 0.0f;
-    if (!wavelengthCell(line.substr(0, at), wl)) return;
-    if (sep == ',')
+    if (at == std::string_view::npos || !wavelengthCell(line.substr(0, at), wl)) return;
+    if (line[at] == ',')
         vote.Add(TDecimalMark::Point, lineNumber);
     else
         vote.Add(TrimCell(FirstCell(line.substr(at + 1))), lineNumber);
@@ -579,25 +595,14 @@ TSpectrumRow ParseSpectrumRow(std::string_view line, float& wavelength, float& v
     const std::string_view whole = line;
     line = TrimEmptyCells(line);
     if (line.size() > 128 || !BeginsLikeSpectrumRow(line)) return TSpectrumRow::None;
-    const std::string_view tail = line.substr(1);
-    auto count = [&](char c) {
-        std::size_t n = 0;
-        for (char x : tail) n += x == c;
-        return n;
-    };
-    const std::size_t tabs = count('\t');
-    char sep = 0;
-    if (tabs > 0)
-        sep = '\t';
-    else if (count(' ') == 1)
-        sep = ' ';
-    else if (count(',') == 1)
-        sep = ',';
-    else if (float wl = 0.0f; line.size() < whole.size() && wavelengthCell(line, wl))
-        return TSpectrumRow::Malformed;  // a wavelength whose value cell is empty
-    else
+    std::size_t tabs = 0;
+    const std::size_t at = spectrumRowSplit(line, tabs);
+    if (at == std::string_view::npos) {
+        // A wavelength whose value cell is empty.
+        if (float wl = 0.0f; line.size() < whole.size() && wavelengthCell(line, wl))
+            return TSpectrumRow::Malformed;
         return TSpectrumRow::None;
-    const std::size_t at = 1 + tail.find(sep);
+    }
     // The first cell holds a wavelength and at most its unit, else the line
     // is no row ("380nm(mW/m^2);1,5" of a semicolon export is none).
     float wl = 0.0f;
@@ -822,15 +827,21 @@ bool ReadPlainNumberCell(std::string_view cell, float& value) {
     return true;
 }
 
-bool TLineCells::NextNumber(std::size_t maxCell, float& value) {
+// refused: refusedSeparator(), asked once for many cells.
+__attribute__((always_inline)) inline bool TLineCells::nextNumber(std::size_t maxCell, char refused,
+                                                                  float& value) {
     // The common plain cell at once, any other the general way.
-    if (const std::size_t next = plainCellAt(line_, pos_, maxCell, refusedSeparator(), value);
+    if (const std::size_t next = plainCellAt(line_, pos_, maxCell, refused, value);
         next != std::string_view::npos) {
         pos_ = next;
         return true;
     }
     std::string_view cell;
     return Next(cell) && TrimCell(cell).size() <= maxCell && ReadNumberCell(cell, value);
+}
+
+bool TLineCells::NextNumber(std::size_t maxCell, float& value) {
+    return nextNumber(maxCell, refusedSeparator(), value);
 }
 
 bool TLineCells::NextEmpty(int count) const {
@@ -862,8 +873,7 @@ bool refuseCell(TLineCells cells, int nm, int line) {
 bool ReadSpectrumCells(TLineCells& cells, int first, int last, std::size_t maxCell,
                        double (*convert)(double value, int nm), TMeasureResult& r, int line) {
     TRawRows rows(&r, 1.0f);
-    // The common plain cell is read at once (the separator refused asked
-    // once for the row), any other the general way.
+    // The separator refused, asked once for the row.
     const char refused = refusedSeparator();
     for (int nm = first; nm <= last; ++nm) {
         const TLineCells before = cells;
@@ -875,11 +885,7 @@ bool ReadSpectrumCells(TLineCells& cells, int first, int last, std::size_t maxCe
             v = convert(v, nm);
         } else {
             float number = 0.0f;
-            const std::size_t next = plainCellAt(cells.line_, cells.pos_, maxCell, refused, number);
-            if (next != std::string_view::npos)
-                cells.pos_ = next;
-            else if (!cells.NextNumber(maxCell, number))
-                return refuseCell(before, nm, line);
+            if (!cells.nextNumber(maxCell, refused, number)) return refuseCell(before, nm, line);
             v = number;
         }
         const auto w = static_cast<float>(nm);

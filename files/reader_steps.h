@@ -292,10 +292,13 @@ public:
     bool NextEmpty(int count) const;
 
 private:
-    // Reads the plain cells of a row at once.
+    // NextNumber, inlined where a row's spectrum cells are read, with the
+    // separator a number may not hold asked once for the row.
     friend bool ReadSpectrumCells(TLineCells& cells, int first, int last, std::size_t maxCell,
                                   double (*convert)(double value, int nm), TMeasureResult& result,
                                   int line);
+    bool nextNumber(std::size_t maxCell, char refused, float& value);
+
     std::string_view line_;
     std::size_t pos_ = 0;
 };
