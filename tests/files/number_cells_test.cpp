@@ -18,7 +18,6 @@
 #include "app/store/log_item.h"
 #include "app/store/sp_tank_q.h"
 #include "base/cell_text.h"
-#include "bins/bin_file.h"
 #include "colour/records.h"
 #include "files/file_readers.h"
 #include "files/log_table.h"
@@ -187,22 +186,6 @@ TRead readSpectrum(const TCellCase& c) {
     return out;
 }
 
-TRead readBins(const TCellCase& c) {
-    TRead out;
-    std::string bytes;
-    BinTable table;
-    TLineRefusal why;
-    if (!ReadFileBytes(cellsFile(c.file).toStdString(), bytes) ||
-        !ParseBinTable(bytes.data(), bytes.size(), table, BinReadLimits{}, &why)) {
-        out.refusal = why.Key.empty() ? QStringLiteral("not read") : english(why);
-        return out;
-    }
-    out.items = table.Bins.size();
-    if (!table.Bins.empty()) out.cornerY = table.Bins[0].P[1].Y;
-    if (!table.Ellipses.empty()) out.angle = table.Ellipses[0].Angle;
-    return out;
-}
-
 TEST(SheetCells, NumbersFromNumberCellsDatesOncePerFile) {
     for (const TCellCase& c : kCases) {
         SCOPED_TRACE(std::string(c.file) + (c.locale ? std::string(" ") + c.locale : ""));
@@ -210,7 +193,7 @@ TEST(SheetCells, NumbersFromNumberCellsDatesOncePerFile) {
         const TRead got = c.reader == TReader::Log        ? readLog(cellsFile(c.file))
                           : c.reader == TReader::Spectrum ? readSpectrum(c)
                           : c.reader == TReader::Bins
-                              ? readBins(c)
+                              ? readBins(cellsFile(c.file))
                               : readStore(cellsFile(c.file), c.reader == TReader::Table);
         if (c.refusal) {
             EXPECT_EQ(got.items, 0u);

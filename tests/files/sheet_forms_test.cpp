@@ -17,9 +17,7 @@
 #include "app/store/log_item.h"
 #include "app/store/sp_tank_q.h"
 #include "base/cell_text.h"
-#include "bins/bin_file.h"
 #include "colour/records.h"
-#include "file_fixture.h"
 #include "files/file_readers.h"
 #include "files/log_table.h"
 #include "files/reader_steps.h"
@@ -30,7 +28,6 @@
 
 namespace {
 
-using namespace files_test;
 using namespace sheet_reading;
 
 QString form(const char* name) {
@@ -275,25 +272,14 @@ const TForm kForms[] = {
      .time = "2024/03/05_14:07:00"},
 };
 
-TRead readOther(const TForm& c) {
+TRead readTransmittance(const TForm& c) {
     TRead out;
     TLineRefusal refusal;
-    if (c.reader == TReader::Transmittance) {
-        TTransmittanceData data;
-        if (ReadTransmittanceFile(form(c.file), data, &refusal))
-            out.items = 1;
-        else
-            out.refusal = english(refusal);
-        return out;
-    }
-    const std::string bytes = TempFiles::readPath(form(c.file));
-    BinTable table;
-    if (!ParseBinTable(bytes.data(), bytes.size(), table, BinReadLimits{}, &refusal)) {
+    TTransmittanceData data;
+    if (ReadTransmittanceFile(form(c.file), data, &refusal))
+        out.items = 1;
+    else
         out.refusal = english(refusal);
-        return out;
-    }
-    out.items = table.Bins.size();
-    out.title = table.Title;
     return out;
 }
 
@@ -303,9 +289,10 @@ TEST(SheetForms, EveryReaderReadsEachWayASpreadsheetWritesACellOrNamesTheLine) {
     const TDefaultLocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));
     for (const TForm& c : kForms) {
         SCOPED_TRACE(c.file);
-        const TRead got = c.reader == TReader::Log ? readLog(form(c.file))
-                          : c.reader == TReader::Transmittance || c.reader == TReader::Bins
-                              ? readOther(c)
+        const TRead got = c.reader == TReader::Log             ? readLog(form(c.file))
+                          : c.reader == TReader::Transmittance ? readTransmittance(c)
+                          : c.reader == TReader::Bins
+                              ? readBins(form(c.file))
                               : readStore(form(c.file), c.reader == TReader::Table);
         if (c.refusal) {
             EXPECT_EQ(got.items, 0u);

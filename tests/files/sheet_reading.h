@@ -1,7 +1,7 @@
 // Reading a file the way the pages load it, for the tests of files a
 // spreadsheet edited: through the measurement list (a measurement file or a
-// saved table) or the log reader, giving the first items' values or the
-// refusal the page shows, in English.
+// saved table), the log reader or the bin table reader, giving the first
+// items' values or the refusal the page shows, in English.
 #pragma once
 
 #include <QString>
@@ -12,6 +12,7 @@
 #include "app/store/log_item.h"
 #include "app/store/sp_tank_q.h"
 #include "base/cell_text.h"
+#include "bins/bin_file.h"
 #include "colour/records.h"
 #include "files/file_readers.h"
 #include "files/log_table.h"
@@ -35,6 +36,12 @@ struct TRead {
 
 inline QString english(const TLineRefusal& refusal) {
     return LineRefusalText(BuiltInEnglishMessage(QString::fromStdString(refusal.Key)), refusal);
+}
+
+// The message the view page shows for the file the list refused last.
+inline QString pageRefusal() {
+    return FileRefusalText([](const char* key) { return BuiltInEnglishMessage(key); },
+                           "M_LOG_LOAD_WRONG_FILE");
 }
 
 // The quantities a measurement record and a log record share.
@@ -73,8 +80,7 @@ inline TRead readStore(const QString& path, bool table) {
     }
     takeItems(items, out);
     if (items.empty()) {
-        out.refusal = FileRefusalText([](const char* key) { return BuiltInEnglishMessage(key); },
-                                      "M_LOG_LOAD_WRONG_FILE");
+        out.refusal = pageRefusal();
         return out;
     }
     takeResult(*items[0]->Result, out);
@@ -92,6 +98,25 @@ inline TRead readLog(const QString& path) {
     }
     takeItems(items, out);
     if (!items.empty()) takeResult(items[0]->Result, out);
+    return out;
+}
+
+// A bin table: its bins, title, first bin's second corner's y and first
+// ellipse's angle.
+inline TRead readBins(const QString& path) {
+    TRead out;
+    std::string bytes;
+    BinTable table;
+    TLineRefusal why;
+    if (!ReadFileBytes(path.toStdString(), bytes) ||
+        !ParseBinTable(bytes.data(), bytes.size(), table, BinReadLimits{}, &why)) {
+        out.refusal = why.Key.empty() ? QStringLiteral("not read") : english(why);
+        return out;
+    }
+    out.items = table.Bins.size();
+    out.title = table.Title;
+    if (!table.Bins.empty()) out.cornerY = table.Bins[0].P[1].Y;
+    if (!table.Ellipses.empty()) out.angle = table.Ellipses[0].Angle;
     return out;
 }
 
