@@ -17,6 +17,7 @@
 #include "colour/self_test.h"
 #include "metric_spectra.h"
 #include "result_fields.h"
+#include "result_fixture.h"
 
 namespace {
 
@@ -105,22 +106,11 @@ struct LaterLight {
 };
 
 std::vector<float> gaussianLed(double centreNm, double peak) {
-    std::vector<float> v;
-    const double sigma = 20.0 / 2.354820045;  // 20 nm at half maximum
-    for (int w = 380; w <= 780; ++w)
-        v.push_back(
-            static_cast<float>(peak * std::exp(-0.5 * std::pow((w - centreNm) / sigma, 2))));
-    return v;
+    return fixture::generate(380, 780, [=](int w) { return fixture::ledLine(w, centreNm, peak); });
 }
 
 void setLight(TMeasureResult* r, const std::vector<float>& values) {
-    TSpectrum* s = r->Spectrum;
-    s->Count = static_cast<int>(values.size());
-    s->StartNm = 380;
-    s->EndNm = 380.0f + static_cast<float>(values.size()) - 1;
-    s->Scale = 1;
-    s->Span = s->Step = 0;
-    for (size_t i = 0; i < values.size(); ++i) s->Values[i] = values[i];
+    fixture::setSpectrum(r->Spectrum, 380, values);
     SpcStoreSpectrumAsRaw(r);  // the dual-matrix step's narrow-band test reads it
 }
 

@@ -235,10 +235,7 @@ TEST(Photometry, RatiosWithZeroDenominatorAreNoValue) {
 // a line elsewhere) is no value; over a band the spectrum resolves it is the
 // quotient.
 TEST(Photometry, RatiosOverABandOfNothingAreNoValue) {
-    const auto gauss = [](int w, double centre, double peak) {
-        const double sigma = 20.0 / 2.354820045;
-        return static_cast<float>(peak * std::exp(-0.5 * std::pow((w - centre) / sigma, 2)));
-    };
+    using fixture::ledLine;
     // 400..780 nm: blue 400..499, green 500..600, red 601..699, far red
     // 700..780 (the green and far-red bands hold no red end value).
     const auto bands = [](double b, double g, double r, double fr) {
@@ -254,12 +251,14 @@ TEST(Photometry, RatiosOverABandOfNothingAreNoValue) {
         float bg, rfr, blue;
     } cases[] = {
         {"grow light 50 % blue",
-         fixture::generate(400, 780, [&](int w) { return gauss(w, 660, 50) + gauss(w, 450, 50); }),
+         fixture::generate(400, 780,
+                           [&](int w) { return ledLine(w, 660, 50) + ledLine(w, 450, 50); }),
          kNone, kNone, kAny},
-        {"660 nm LED", fixture::generate(400, 780, [&](int w) { return gauss(w, 660, 100); }),
+        {"660 nm LED", fixture::generate(400, 780, [&](int w) { return ledLine(w, 660, 100); }),
          kNone, kNone, kNone},
         {"660 + 730 nm",
-         fixture::generate(400, 780, [&](int w) { return gauss(w, 660, 100) + gauss(w, 730, 30); }),
+         fixture::generate(400, 780,
+                           [&](int w) { return ledLine(w, 660, 100) + ledLine(w, 730, 30); }),
          kNone, kAny, kNone},
         // Green and far red of about 0.15 % and 0.2 % of the photon flux:
         // resolved; of about 0.04 % and 0.05 %: not.

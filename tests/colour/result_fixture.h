@@ -38,6 +38,12 @@ inline std::vector<float> generate(int firstNm, int lastNm, const std::function<
     return v;
 }
 
+// An LED's line of 20 nm full width at half maximum: its value at w.
+inline float ledLine(int w, double centreNm, double peak) {
+    const double sigma = 20.0 / 2.354820045;
+    return static_cast<float>(peak * std::exp(-0.5 * std::pow((w - centreNm) / sigma, 2)));
+}
+
 inline std::vector<float> constant(int firstNm, int lastNm, float value) {
     return generate(firstNm, lastNm, [value](int) { return value; });
 }

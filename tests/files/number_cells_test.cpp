@@ -10,7 +10,6 @@
 
 #include <QLocale>
 #include <QString>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -18,7 +17,6 @@
 #include "app/store/log_item.h"
 #include "app/store/sp_tank_q.h"
 #include "base/cell_text.h"
-#include "bins/bin_file.h"
 #include "colour/records.h"
 #include "files/file_readers.h"
 #include "files/log_table.h"
@@ -36,30 +34,7 @@ QString cellsFile(const char* name) {
     return QStringLiteral(LUMORA_SOURCE_DIR "/tests/files/sheet_cells/") + QLatin1String(name);
 }
 
-enum class TReader { Measurement, Table, Log, Spectrum, Bins };
-
-// What a file reads as (the values set; -1 and null are not looked at), or
-// the refusal the page shows.
-struct TCellCase {
-    const char* file;
-    TReader reader;
-    const char* refusal = nullptr;
-    const char* locale = nullptr;  // the system's, where the file leaves the date order to it
-    std::size_t items = 1;
-    const char* id = nullptr;
-    const char* time = nullptr;   // the first item's, as the program keeps it
-    const char* time2 = nullptr;  // the second item's
-    double iTime = -1;
-    int microseconds = -1;
-    double cct = -1;
-    double lux = -1;
-    double peak = -1;  // the spectrum's peak value
-    // A bin table's: the first bin's second corner's y, the first ellipse's angle.
-    double cornerY = -1;
-    double angle = -1;
-};
-
-const TCellCase kCases[] = {
+const TCase kCases[] = {
     // An ID, a memo or a time never decides the decimal mark: the German
     // file with ID "2.5" reads its I-Time "22.191" as 22191, its log with
     // ID "1.5" its digit groups as groups, in every reader.
@@ -173,7 +148,7 @@ const TCellCase kCases[] = {
      .microseconds = 1},
 };
 
-TRead readSpectrum(const TCellCase& c) {
+TRead readSpectrum(const TCase& c) {
     TRead out;
     TMeasureResult* r = SpcNewResult();
     ClearReadRefusal();
@@ -187,48 +162,16 @@ TRead readSpectrum(const TCellCase& c) {
     return out;
 }
 
-TRead readBins(const TCellCase& c) {
-    TRead out;
-    std::string bytes;
-    BinTable table;
-    TLineRefusal why;
-    if (!ReadFileBytes(cellsFile(c.file).toStdString(), bytes) ||
-        !ParseBinTable(bytes.data(), bytes.size(), table, BinReadLimits{}, &why)) {
-        out.refusal = why.Key.empty() ? QStringLiteral("not read") : english(why);
-        return out;
-    }
-    out.items = table.Bins.size();
-    if (!table.Bins.empty()) out.cornerY = table.Bins[0].P[1].Y;
-    if (!table.Ellipses.empty()) out.angle = table.Ellipses[0].Angle;
-    return out;
-}
-
 TEST(SheetCells, NumbersFromNumberCellsDatesOncePerFile) {
-    for (const TCellCase& c : kCases) {
+    for (const TCase& c : kCases) {
         SCOPED_TRACE(std::string(c.file) + (c.locale ? std::string(" ") + c.locale : ""));
         const TDefaultLocaleScope locale(QLocale(c.locale ? c.locale : "en_US"));
         const TRead got = c.reader == TReader::Log        ? readLog(cellsFile(c.file))
                           : c.reader == TReader::Spectrum ? readSpectrum(c)
                           : c.reader == TReader::Bins
-                              ? readBins(c)
+                              ? readBins(cellsFile(c.file))
                               : readStore(cellsFile(c.file), c.reader == TReader::Table);
-        if (c.refusal) {
-            EXPECT_EQ(got.items, 0u);
-            EXPECT_EQ(got.refusal.toStdString(), c.refusal);
-            continue;
-        }
-        EXPECT_EQ(got.items, c.items) << got.refusal.toStdString();
-        if (got.items == 0) continue;
-        EXPECT_TRUE(!c.id || got.id == c.id) << got.id;
-        EXPECT_TRUE(!c.time || got.time == c.time) << got.time;
-        EXPECT_TRUE(!c.time2 || got.time2 == c.time2) << got.time2;
-        EXPECT_TRUE(c.iTime < 0 || got.iTime == c.iTime) << got.iTime;
-        EXPECT_TRUE(c.microseconds < 0 || got.microseconds == c.microseconds) << got.microseconds;
-        EXPECT_TRUE(c.cct < 0 || std::fabs(got.cct - c.cct) <= 3) << got.cct;
-        EXPECT_TRUE(c.lux < 0 || std::fabs(got.lux - c.lux) <= 0.01) << got.lux;
-        EXPECT_TRUE(c.peak < 0 || std::fabs(got.peak - c.peak) <= 1e-4) << got.peak;
-        EXPECT_TRUE(c.cornerY < 0 || std::fabs(got.cornerY - c.cornerY) <= 1e-6) << got.cornerY;
-        EXPECT_TRUE(c.angle < 0 || std::fabs(got.angle - c.angle) <= 1e-4) << got.angle;
+        ExpectRead(c, got);
     }
 }
 

@@ -24,6 +24,7 @@
 #include "files/reader_steps.h"
 #include "files/text_codec.h"
 #include "files/transmittance_file.h"
+#include "sheet_reading.h"
 
 namespace {
 
@@ -34,16 +35,11 @@ std::string fixture(const std::string& name) { return LUMORA_SOURCE_DIR "/tests/
 QString path(const std::string& name) { return QString::fromStdString(fixture(name)); }
 
 std::string english(const TLineRefusal& refusal) {
-    return LineRefusalText(BuiltInEnglishMessage(QString::fromStdString(refusal.Key)), refusal)
-        .toStdString();
+    return sheet_reading::english(refusal).toStdString();
 }
 
 // The message the view page shows for the file last refused, in English.
-std::string viewRefusal() {
-    return FileRefusalText([](const char* key) { return BuiltInEnglishMessage(key); },
-                           "M_LOG_LOAD_WRONG_FILE")
-        .toStdString();
-}
+std::string viewRefusal() { return sheet_reading::pageRefusal().toStdString(); }
 
 // What a reader made of a file: its items (or transmittance pair, or bin
 // table) and, when it refused the file, the message shown.

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QString>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -17,9 +16,7 @@
 #include "app/store/log_item.h"
 #include "app/store/sp_tank_q.h"
 #include "base/cell_text.h"
-#include "bins/bin_file.h"
 #include "colour/records.h"
-#include "file_fixture.h"
 #include "files/file_readers.h"
 #include "files/log_table.h"
 #include "files/reader_steps.h"
@@ -30,35 +27,16 @@
 
 namespace {
 
-using namespace files_test;
 using namespace sheet_reading;
 
 QString form(const char* name) {
     return QStringLiteral(LUMORA_SOURCE_DIR "/tests/calc_saved/forms/") + QLatin1String(name);
 }
 
-enum class TReader { Measurement, Table, Spectrum, Log, Transmittance, Bins };
-
-// What a file reads as: its first item's values that the edit touched
-// (those not set are not looked at), or the refusal the page shows.
-struct TForm {
-    const char* file;  // under tests/calc_saved/forms/
-    TReader reader;
-    const char* refusal = nullptr;
-    std::size_t items = 1;
-    const char* model = nullptr;
-    int nits = -1;               // the unit: 1 luminance, 0 illuminance
-    const char* id = nullptr;    // the ID as read
-    const char* time = nullptr;  // the time as the program keeps it
-    double iTime = -1;           // the integration time
-    double cct = -1;
-    double lux = -1;
-    const char* title = nullptr;  // a bin table's title
-};
-
 constexpr const char* kQuotedId = "Lamp \"7\", kitchen; left";
 
-const TForm kForms[] = {
+// The files under tests/calc_saved/forms/.
+const TCase kForms[] = {
     // 1. The header block below the spectrum: a measurement file with its
     // keys, as text and as a workbook; a luminance meter's stays one.
     {.file = "measurement_header_below.txt",
@@ -275,25 +253,14 @@ const TForm kForms[] = {
      .time = "2024/03/05_14:07:00"},
 };
 
-TRead readOther(const TForm& c) {
+TRead readTransmittance(const TCase& c) {
     TRead out;
     TLineRefusal refusal;
-    if (c.reader == TReader::Transmittance) {
-        TTransmittanceData data;
-        if (ReadTransmittanceFile(form(c.file), data, &refusal))
-            out.items = 1;
-        else
-            out.refusal = english(refusal);
-        return out;
-    }
-    const std::string bytes = TempFiles::readPath(form(c.file));
-    BinTable table;
-    if (!ParseBinTable(bytes.data(), bytes.size(), table, BinReadLimits{}, &refusal)) {
+    TTransmittanceData data;
+    if (ReadTransmittanceFile(form(c.file), data, &refusal))
+        out.items = 1;
+    else
         out.refusal = english(refusal);
-        return out;
-    }
-    out.items = table.Bins.size();
-    out.title = table.Title;
     return out;
 }
 
@@ -301,28 +268,14 @@ TEST(SheetForms, EveryReaderReadsEachWayASpreadsheetWritesACellOrNamesTheLine) {
     // The system the English forms were saved on: its short date is month
     // first.
     const TDefaultLocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));
-    for (const TForm& c : kForms) {
+    for (const TCase& c : kForms) {
         SCOPED_TRACE(c.file);
-        const TRead got = c.reader == TReader::Log ? readLog(form(c.file))
-                          : c.reader == TReader::Transmittance || c.reader == TReader::Bins
-                              ? readOther(c)
+        const TRead got = c.reader == TReader::Log             ? readLog(form(c.file))
+                          : c.reader == TReader::Transmittance ? readTransmittance(c)
+                          : c.reader == TReader::Bins
+                              ? readBins(form(c.file))
                               : readStore(form(c.file), c.reader == TReader::Table);
-        if (c.refusal) {
-            EXPECT_EQ(got.items, 0u);
-            EXPECT_EQ(got.refusal.toStdString(), c.refusal);
-            continue;
-        }
-        EXPECT_EQ(got.items, c.items) << got.refusal.toStdString();
-        if (got.items == 0) continue;
-        // Each value the edit touched; -1 and null are not looked at.
-        EXPECT_TRUE(!c.model || got.model == c.model) << got.model;
-        EXPECT_TRUE(c.nits < 0 || got.nits == c.nits) << got.nits;
-        EXPECT_TRUE(!c.id || got.id == c.id) << got.id;
-        EXPECT_TRUE(!c.time || got.time == c.time) << got.time;
-        EXPECT_TRUE(c.iTime < 0 || got.iTime == c.iTime) << got.iTime;
-        EXPECT_TRUE(c.cct < 0 || std::fabs(got.cct - c.cct) <= 3) << got.cct;
-        EXPECT_TRUE(c.lux < 0 || std::fabs(got.lux - c.lux) <= 0.01) << got.lux;
-        EXPECT_TRUE(!c.title || got.title == c.title) << got.title;
+        ExpectRead(c, got);
     }
 }
 

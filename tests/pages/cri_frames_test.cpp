@@ -217,13 +217,17 @@ protected:
         frame.resize(400, 400);
         frame.show();
         QApplication::processEvents();
+        plot = Plot();
+        return frame.grab().toImage();
+    }
+    // Where the frame's values lie at its present size.
+    TGaiPlot Plot() {
         QImage drawn(frame.size(), QImage::Format_RGB32);
         QPainter p(&drawn);
         TGaiDiagramStyle style = ScreenGaiDiagramStyle();
         style.Chart.Font = frame.font();
         style.Chart.TitleFont = frame.font();
-        plot = DrawGaiDiagram(p, QRectF(drawn.rect()), frame.Point(), style);
-        return frame.grab().toImage();
+        return DrawGaiDiagram(p, QRectF(drawn.rect()), frame.Point(), style);
     }
     bool app = (EnsureApplication(), true);
     TfrmGAI frame;
@@ -280,12 +284,7 @@ TEST_F(GaiTest, TheLabel100AndAPointAtCri100ShowWhole) {
     // a point cut at the plot's edge shows half.
     EXPECT_GT(pointPixels(100), whole * 4 / 5);
     frame.ClearGAI();
-    QImage drawn(frame.size(), QImage::Format_RGB32);
-    QPainter p(&drawn);
-    TGaiDiagramStyle style = ScreenGaiDiagramStyle();
-    style.Chart.Font = frame.font();
-    style.Chart.TitleFont = frame.font();
-    const TGaiPlot plot = DrawGaiDiagram(p, QRectF(drawn.rect()), std::nullopt, style);
+    const TGaiPlot plot = Plot();
     const QFontMetricsF fm(frame.font());
     EXPECT_LE(plot.Plot.right() + fm.horizontalAdvance(QStringLiteral("100")) / 2 + 1,
               frame.width());

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Makes the files of sheet_cells_test.cpp from files LibreOffice Calc saved
+"""Makes the files of number_cells_test.cpp from files LibreOffice Calc saved
 (../../calc_saved/forms/, made by make_sheet_forms.py), with the cells a
 user types into a sheet changed as Calc writes them again: a text cell as
 typed ("2.5" stays "2.5" in a German sheet), a number with the system's
@@ -74,30 +74,22 @@ def main():
     t = lines_of("table_date_short.txt")
     set_cell(t, 2, "Lv(nits)", "1.234,5")
     save("table_cell_other_mark.txt", t)
-    # Times: day first with AM/PM, a date serial, a bare time, the
-    # program's own form out of range, a date that decides nothing.
-    t = lines_of("table_date_short.txt")
-    set_cell(t, 1, "Time", "5/03/2024 2:07:09 PM")
-    set_cell(t, 2, "Time", "13/03/2024 2:07:09 PM")
-    save("table_dates_day_first.txt", t)
-    t = lines_of("log_date_short.txt")
-    set_cell(t, 1, "Time", "5/03/2024 2:07:09 PM")
-    set_cell(t, 2, "Time", "13/03/2024 2:07:09 PM")
-    save("log_dates_day_first.txt", t)
-    t = lines_of("table_date_short.txt")
-    set_cell(t, 1, "Time", "5/03/2024 2:07:09 PM")
-    set_cell(t, 2, "Time", "5/03/2024 2:07:09 PM")
-    save("table_date_system_order.txt", t)
-    t = lines_of("table_date_short.txt")
-    set_cell(t, 1, "Time", "13/03/2024 2:07:09 PM")
-    set_cell(t, 2, "Time", "03/13/2024 2:07:09 PM")
-    save("table_dates_two_orders.txt", t)
-    t = lines_of("table_date_short.txt")
-    set_cell(t, 1, "Time", "45356.59")
-    save("table_date_serial.txt", t)
-    t = lines_of("table_date_short.txt")
-    set_cell(t, 1, "Time", "14:07")
-    save("table_time_bare.txt", t)
+    # Times: day first with AM/PM, a date that decides nothing, two orders,
+    # a date serial, a bare time (each row's Time cell from the first on).
+    pm5, pm13 = "5/03/2024 2:07:09 PM", "13/03/2024 2:07:09 PM"
+    for source, name, times in (
+            ("table_date_short.txt", "table_dates_day_first.txt", (pm5, pm13)),
+            ("log_date_short.txt", "log_dates_day_first.txt", (pm5, pm13)),
+            ("table_date_short.txt", "table_date_system_order.txt", (pm5, pm5)),
+            ("table_date_short.txt", "table_dates_two_orders.txt",
+             (pm13, "03/13/2024 2:07:09 PM")),
+            ("table_date_short.txt", "table_date_serial.txt", ("45356.59",)),
+            ("table_date_short.txt", "table_time_bare.txt", ("14:07",))):
+        t = lines_of(source)
+        for row, time in enumerate(times, 1):
+            set_cell(t, row, "Time", time)
+        save(name, t)
+    # The program's own form out of range.
     m = lines_of("measurement_itime_groups_de.txt")
     set_key(m, "Time", "2024/13/45_99:99:99")
     save("measurement_time_out_of_range_de.txt", m)
