@@ -299,7 +299,7 @@ bool TDataTable::SetFieldOfAllRows(int field, const QVariant& value) {
     if (!ok) return false;
     for (std::vector<QVariant>& row : rows_) row[static_cast<std::size_t>(field)] = v;
     if (field == indexed_) reindex();
-    if (listener_ && !rows_.empty()) listener_->FieldOfAllRowsChanged(field);
+    FieldShownChanged(field);
     return true;
 }
 

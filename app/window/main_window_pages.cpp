@@ -269,6 +269,19 @@ void TForm1::memoProductClick() { whiteText(memoProduct); }
 
 void TForm1::sMemoSysInfoClick() { whiteText(sMemoSysInfo); }
 
+namespace {
+// The tab column as it shows, from tab `first` on, with as many rows as the
+// page control holds above the scroll panel of height `scrollHeight` (by
+// the design's tab length: a hidden tab has no rectangle of its own).
+TTabColumn columnOf(const QTabWidget* pc, int first, int scrollHeight) {
+    TTabColumn column;
+    column.FirstVisible = first;
+    column.Rows = TabRows(pc->count(), pc->height(), scrollHeight, TForm1::kTabLength);
+    for (int i = 0; i < pc->count(); ++i) column.Visible.push_back(pc->isTabVisible(i));
+    return column;
+}
+}  // namespace
+
 void TForm1::LayoutTabs() {
     const int count = pcMain->count();
     // The design's tab length, not a tab's present rectangle: a hidden tab
@@ -278,10 +291,7 @@ void TForm1::LayoutTabs() {
         QRect(pcMain->mapTo(plTabScroll->parentWidget(),
                             QPoint(0, pcMain->height() - plTabScroll->height())),
               QSize(kTabThickness, plTabScroll->height())));
-    TTabColumn column;
-    column.FirstVisible = FirstVisibleTab;
-    column.Rows = TabRows(count, pcMain->height(), plTabScroll->height(), tabWidth);
-    for (int i = 0; i < count; ++i) column.Visible.push_back(pcMain->isTabVisible(i));
+    TTabColumn column = columnOf(pcMain, FirstVisibleTab, plTabScroll->height());
     LayoutTabColumn(column);
     showTabColumn(column);
     plTabScroll->setVisible(ScrollPanelVisible(count, tabWidth, pcMain->height()));
@@ -290,16 +300,6 @@ void TForm1::LayoutTabs() {
     buildPageOf(page);
     EnterPage(page, PageEntry::Layout);
 }
-
-namespace {
-TTabColumn columnOf(QTabWidget* pc, int first, int rows) {
-    TTabColumn column;
-    column.FirstVisible = first;
-    column.Rows = rows;
-    for (int i = 0; i < pc->count(); ++i) column.Visible.push_back(pc->isTabVisible(i));
-    return column;
-}
-}  // namespace
 
 void TForm1::showTabColumn(const TTabColumn& column) {
     QWidget* open = pcMain->currentWidget();
@@ -313,9 +313,7 @@ void TForm1::showTabColumn(const TTabColumn& column) {
 
 void TForm1::bringTabIntoSight(int index) {
     if (index < 0 || index >= pcMain->count() || pcMain->isTabVisible(index)) return;
-    TTabColumn column =
-        columnOf(pcMain, FirstVisibleTab,
-                 TabRows(pcMain->count(), pcMain->height(), plTabScroll->height(), kTabLength));
+    TTabColumn column = columnOf(pcMain, FirstVisibleTab, plTabScroll->height());
     if (column.Rows <= 0) return;
     column.FirstVisible = index < FirstVisibleTab ? index : index - column.Rows + 1;
     LayoutTabColumn(column);
@@ -325,15 +323,11 @@ void TForm1::bringTabIntoSight(int index) {
 // The arrows scroll the column only: the open page stays open, its tab
 // perhaps out of sight.
 void TForm1::ssb_preClick() {
-    TTabColumn column =
-        columnOf(pcMain, FirstVisibleTab,
-                 TabRows(pcMain->count(), pcMain->height(), plTabScroll->height(), kTabLength));
+    TTabColumn column = columnOf(pcMain, FirstVisibleTab, plTabScroll->height());
     if (ScrollTabsBack(column)) showTabColumn(column);
 }
 
 void TForm1::ssb_nextClick() {
-    TTabColumn column =
-        columnOf(pcMain, FirstVisibleTab,
-                 TabRows(pcMain->count(), pcMain->height(), plTabScroll->height(), kTabLength));
+    TTabColumn column = columnOf(pcMain, FirstVisibleTab, plTabScroll->height());
     if (ScrollTabsForward(column)) showTabColumn(column);
 }
