@@ -107,16 +107,15 @@ QImage DiamondMark(const QColor& colour) {
     return image;
 }
 
-QColor shownColour(TColor colour) { return LogShownColour(colour); }
-
 void StyleSeries(QLineSeries* series, TColor colour) {
-    QPen pen(shownColour(colour));
+    const QColor shown = LogShownColour(colour);
+    QPen pen(shown);
     pen.setWidth(1);
     series->setPen(pen);
     series->setMarkerSize(2 * kMarkReach + 1);
     // The chart draws the marker picture at every point; its own round
     // points stay off, or each point would get a dot on its diamond.
-    series->setLightMarker(DiamondMark(shownColour(colour)));
+    series->setLightMarker(DiamondMark(shown));
     series->setPointsVisible(false);
 }
 
@@ -573,7 +572,7 @@ void TLogtm::HideSeries(const QString& title) {
 
 void TLogtm::SetSeriesColor(const QString& title, TColor colour) {
     QLineSeries* s = FindSeries(title);
-    if (!s || s->color() == shownColour(colour)) return;
+    if (!s || s->color() == LogShownColour(colour)) return;
     StyleSeries(s, colour);
 }
 

@@ -534,7 +534,7 @@ std::optional<std::int64_t> spanSeconds(QStringView first, QStringView last) {
     return *to - *from;
 }
 
-// LoadedStepSeconds of count time texts timeAt gives.
+// TLoadedTimes::StepSeconds of count time texts timeAt gives.
 std::optional<double> stepSeconds(qsizetype count,
                                   const std::function<QStringView(qsizetype)>& timeAt) {
     if (count < 2) return std::nullopt;
@@ -569,11 +569,6 @@ std::optional<double> stepSeconds(qsizetype count,
 std::optional<std::int64_t> TLogPageRules::SampleSpanSeconds(const QString& first,
                                                              const QString& last) {
     return spanSeconds(first, last);
-}
-
-std::optional<double> TLogPageRules::LoadedStepSeconds(const QStringList& sampleTimes) {
-    return stepSeconds(sampleTimes.size(),
-                       [&](qsizetype i) { return QStringView(sampleTimes[i]); });
 }
 
 TLogPageRules::TLoadedTimes TLogPageRules::LoadedTimesOf(const QStringList& sampleTimes) {

@@ -241,7 +241,7 @@ public:
     // that took them all, so the Samples and Time panel reads as at the end
     // of such a run: the samples, none remaining, the time from the first to
     // the last sample ("--:--:--" when the samples' times cannot be read),
-    // no time remaining and the log's interval (LoadedStepSeconds). The
+    // no time remaining and the log's interval (its step, TLoadedTimes). The
     // schedule's boxes show the log's schedule (TLogSchedule::ShowTaken)
     // until Delete (LogDeleted) shows the boxes of before again.
     void LogLoaded(const QStringList& sampleTimes);
@@ -250,7 +250,12 @@ public:
     struct TLoadedTimes {
         int Samples = 0;
         std::optional<std::int64_t> SpanSeconds;  // first to last sample
-        std::optional<double> StepSeconds;        // LoadedStepSeconds
+        // The step the log was taken with: the gaps between neighbours
+        // within a second of their median (times are whole seconds),
+        // averaged, so that a pause between a Stop and the next Start is
+        // not counted. None for fewer than two samples, a time that cannot
+        // be read or one before the sample ahead of it.
+        std::optional<double> StepSeconds;
     };
     static TLoadedTimes LoadedTimesOf(const QStringList& sampleTimes);
     // The same of count samples whose time texts timeAt gives in order
@@ -258,14 +263,9 @@ public:
     static TLoadedTimes LoadedTimesOf(qsizetype count,
                                       const std::function<QStringView(qsizetype)>& timeAt);
     void LogLoaded(const TLoadedTimes& times);
-    // The step a log was taken with, from its samples' time texts: the gaps
-    // between neighbours within a second of their median (times are whole
-    // seconds), averaged, so that a pause between a Stop and the next Start
-    // is not counted. None for fewer than two samples, a time that cannot be
-    // read or one before the sample ahead of it.
-    static std::optional<double> LoadedStepSeconds(const QStringList& sampleTimes);
-    // That step as the interval label shows a schedule's (the number, a
-    // blank and the unit entry: "1  sec", "5  min"); "--" without one.
+    // A log's step (TLoadedTimes::StepSeconds) as the interval label shows a
+    // schedule's (the number, a blank and the unit entry: "1  sec",
+    // "5  min"); "--" without one.
     static QString LoadedIntervalText(std::optional<double> stepSeconds);
     // The seconds from the first sample's time text to the last's
     // ("yyyy/mm/dd_hh:nn:ss", or the compact "yyyymmddhhnnss" of older

@@ -84,6 +84,26 @@ QString CaptureRefusalText(TCaptureRefusal refusal, const QString& serial,
     return failures.Text([&](const char* key) { return message(QString::fromLatin1(key)); });
 }
 
+bool MeasureUnderCaptureWait(QWidget* parent, const QString& serial,
+                             const std::function<QString(const QString&)>& message,
+                             const std::function<void()>& measure) {
+    TWaitDialog wait(parent);
+    wait.setWindowTitle(message(QStringLiteral("M_FORM_PROCESS")));
+    wait.SetText(message(QStringLiteral("M_WAIT_CAPTURE")));
+    wait.SetLines({message(QStringLiteral("M_WAIT_NO_ANSWER")).arg(serial)});
+    wait.ShowCancel();
+    TCaptureStop stop(&ProgramEnding());
+    RunOffWindowThread(
+        [&] {
+            const TCaptureStopScope stopScope(&stop);
+            measure();
+        },
+        {.Progress = &wait, .ShowAfterMs = kWaitShowAfterMs, .Tick = [&] {
+             if (wait.CancelAsked()) stop.Request();
+         }});
+    return wait.CancelAsked();
+}
+
 TMeasureResult* CapturePageResult(const TPageCaptureRequest& request, bool illuminance,
                                   const char* module,
                                   const std::function<QString(const QString&)>& message) {
@@ -103,28 +123,9 @@ TMeasureResult* CapturePageResult(const TPageCaptureRequest& request, bool illum
     if (!result) return nullptr;
     TCaptureRefusal refusal = TCaptureRefusal::None;
     bool measured = false;
-    bool cancelled = false;
-    {
-        // Off the window thread, with a wait that shows after a moment: a
-        // Cancel (Escape, the wait window's close) or the program's end stops
-        // the instrument's work at its next frame.
-        TWaitDialog wait(QApplication::activeWindow());
-        wait.setWindowTitle(message(QStringLiteral("M_FORM_PROCESS")));
-        wait.SetText(message(QStringLiteral("M_WAIT_CAPTURE")));
-        wait.SetLines(
-            {message(QStringLiteral("M_WAIT_NO_ANSWER")).arg(QString::fromLatin1(device.Serial))});
-        wait.ShowCancel();
-        TCaptureStop stop(&ProgramEnding());
-        RunOffWindowThread(
-            [&] {
-                const TCaptureStopScope stopScope(&stop);
-                measured = MeasurePageRequest(request, result, &refusal);
-            },
-            {.Progress = &wait, .ShowAfterMs = kWaitShowAfterMs, .Tick = [&] {
-                 if (wait.CancelAsked()) stop.Request();
-             }});
-        cancelled = wait.CancelAsked();
-    }
+    const bool cancelled = MeasureUnderCaptureWait(
+        QApplication::activeWindow(), QString::fromLatin1(device.Serial), message,
+        [&] { measured = MeasurePageRequest(request, result, &refusal); });
     if (!measured && (cancelled || ProgramEnding().load())) {
         // Stopped by the user or the program's end: nothing to tell.
         SpcFreeResult(result);

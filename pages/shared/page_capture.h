@@ -73,6 +73,15 @@ bool MeasurePageRequest(const TPageCaptureRequest& request, TMeasureResult* reco
 QString CaptureRefusalText(TCaptureRefusal refusal, const QString& serial,
                            const std::function<QString(const QString&)>& message);
 
+// Runs `measure` off the window thread under a wait that shows after a
+// moment and names the instrument `serial` (the page's `message` texts); a
+// Cancel (Escape, the wait window's close) or the program's end stops the
+// instrument's work at its next frame (a TCaptureStop in force while
+// `measure` runs). Whether a Cancel was asked.
+bool MeasureUnderCaptureWait(QWidget* parent, const QString& serial,
+                             const std::function<QString(const QString&)>& message,
+                             const std::function<void()>& measure);
+
 // Checks that an instrument is there and that a typed exposure fits it (in
 // the instrument's own unit: lux with illuminance), then measures off the
 // window thread, under a wait whose Cancel (Escape, its close) stops the

@@ -271,43 +271,31 @@ void TfrmView::AveragedCapture() {
     const int n = step.Averaging;
     TMeasureResult* result = SpcNewResult();
     if (!result) return;
-    // n captures of the instrument: on a worker, as the single capture.
+    // n captures of the instrument: on a worker under the capture's wait, as
+    // the single capture (a Cancel ends them with nothing to tell).
     bool measured = false;
     TCaptureRefusal refusal = TCaptureRefusal::None;
     const TPageDevice device = devices_[0];
-    {
-        const int autoExposure = capture_.Automatic() ? 1 : 0;
-        TWaitDialog wait(this);
-        wait.setWindowTitle(message("M_FORM_PROCESS"));
-        wait.SetText(message("M_WAIT_CAPTURE"));
-        wait.SetLines({message("M_WAIT_NO_ANSWER").arg(QString::fromLatin1(device.Serial))});
-        // Cancel (Escape, the wait window's close) or the program's end
-        // stops the captures at the next frame.
-        wait.ShowCancel();
-        TCaptureStop stop(&ProgramEnding());
-        RunOffWindowThread(
-            [&measured, &refusal, &stop, serial = device.Serial, result, autoExposure, exposure,
-             n] {
-                const TCaptureStopScope stopScope(&stop);
-                // Held for the captures; an instrument that has gone fails them.
-                const TDeviceGuard held = DevHoldBySerial(serial.constData());
-                measured = held &&
-                           MeasureAveraged(held.get(), result, autoExposure, exposure, n, &refusal);
-            },
-            {.Progress = &wait, .ShowAfterMs = kWaitShowAfterMs, .Tick = [&] {
-                 if (wait.CancelAsked()) stop.Request();
-             }});
-        if (!measured && wait.CancelAsked()) {
-            SpcFreeResult(result);
-            return;
-        }
+    const auto pageMessage = [this](const QString& key) {
+        return message(key.toLatin1().constData());
+    };
+    const int autoExposure = capture_.Automatic() ? 1 : 0;
+    const bool cancelled = MeasureUnderCaptureWait(
+        this, QString::fromLatin1(device.Serial), pageMessage,
+        [&measured, &refusal, serial = device.Serial, result, autoExposure, exposure, n] {
+            // Held for the captures; an instrument that has gone fails them.
+            const TDeviceGuard held = DevHoldBySerial(serial.constData());
+            measured =
+                held && MeasureAveraged(held.get(), result, autoExposure, exposure, n, &refusal);
+        });
+    if (!measured && cancelled) {
+        SpcFreeResult(result);
+        return;
     }
     if (!measured) {
         SpcFreeResult(result);
         const QString serial = QString::fromLatin1(device.Serial);
-        const QString refused = CaptureRefusalText(refusal, serial, [this](const QString& key) {
-            return message(key.toLatin1().constData());
-        });
+        const QString refused = CaptureRefusalText(refusal, serial, pageMessage);
         MessageBoxes().ShowError(refused.isEmpty()
                                      ? message("M_CAPTURE_FAILED") + QStringLiteral("\n") + serial
                                      : refused);
